@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+// Every text the program itself shows. Results and the modes' own messages go to standard output,
+// everything about the command line and the random source to standard error. These texts are
+// part of the interface: scripts match them, so they change only on purpose. The option parser's
+// own message formats live with it, in platform/flags.cpp.
+namespace otpad::texts {
+
+// Help texts of the five options.
+inline constexpr std::string_view kHelpGenerate = "Generate a new One-Time Pad using CSPRNG";
+inline constexpr std::string_view kHelpChunks = "Specify the amount of chunks to generate";
+inline constexpr std::string_view kHelpEncrypt =
+    "Specify a message you wish to encrypt (use quotes if you have spaces)";
+inline constexpr std::string_view kHelpDecrypt =
+    "Specify a message you wish to decrypt (use quotes if you have spaces)";
+inline constexpr std::string_view kHelpKey =
+    "The specify a key for encryption (optional) and decryption (required) (use quotes if you "
+    "have spaces)";
+
+// The program name in the usage header when the system passes none.
+inline constexpr std::string_view kDefaultProgramName = "otpad";
+
+// Returned by the cipher in place of a result.
+inline constexpr std::string_view kEncryptKeyTooShort = "KEY TOO SHORT TO ENCRYPT MESSAGE";
+inline constexpr std::string_view kDecryptKeyTooShort = "KEY TOO SHORT TO DECRYPT MESSAGE";
+
+// Standard output of the encrypt and decrypt modes.
+inline constexpr std::string_view kGeneratedKeyAnnouncement =
+    "GENERATED NEW KEY SINCE NONE WAS SPECIFIED:";
+inline constexpr std::string_view kPleaseSupplyKey = "PLEASE SUPPLY A KEY";
+
+// Standard error of the random source: the crash report's first line is kRandomFailurePrefix and
+// the failure ("open /dev/urandom: no such file or directory"); the slow-start warning is one line.
+inline constexpr std::string_view kRandomFailurePrefix =
+    "fatal error: secure random source failed: ";
+inline constexpr std::string_view kRandomSlowWarning =
+    "secure random: blocked for 60 seconds waiting to read random data from the kernel\n";
+
+// Standard error of the generate mode and of a failed result write; each is one whole line.
+inline constexpr std::string_view kProgramPrefix = "otpad: ";
+inline constexpr std::string_view kChunksTooLarge =
+    " chunks is more than this machine can hold: the limit is ";
+inline constexpr std::string_view kChunksNoMemory = "not enough memory for a pad of ";
+inline constexpr std::string_view kWriteFailed = "cannot write to standard output: ";
+
+}  // namespace otpad::texts
