@@ -1,0 +1,16 @@
+#pragma once
+
+namespace otpad::unicode {
+
+// Character properties from the Unicode Character Database, as tables generated from ICU by
+// tools/gen_unicode_tables.cpp into unicode_tables.inc. Code points above U+10FFFF have none.
+
+// True for a letter, mark, number, punctuation character or symbol (general categories L, M, N,
+// P, S), and for the ASCII space.
+bool IsPrint(char32_t code_point);
+
+// The simple upper-case mapping: one character to one character; a character without a mapping
+// is returned unchanged.
+char32_t SimpleUpper(char32_t code_point);
+
+}  // namespace otpad::unicode

@@ -1,0 +1,118 @@
+#include "platform/unicode.h"
+
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace otpad::unicode {
+namespace {
+
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr std::size_t kShownMismatches = 10;
+
+bool IcuIsPrint(char32_t c) {
+  constexpr std::uint32_t kPrintable =
+      U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
+  return c == 0x20 || (U_GET_GC_MASK(static_cast<UChar32>(c)) & kPrintable) != 0;
+}
+
+std::string Hex(char32_t c) {
+  std::ostringstream out;
+  out << "U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(c);
+  return out.str();
+}
+
+// One assertion for the whole walk, listing the first few code points that disagree.
+class Mismatches {
+ public:
+  void Add(char32_t c, const std::string& detail) {
+    if (shown_.size() < kShownMismatches) shown_.push_back(Hex(c) + ": " + detail);
+    ++count_;
+  }
+  std::string Report() const {
+    std::string text = std::to_string(count_) + " mismatches";
+    for (const std::string& line : shown_) text += "\n  " + line;
+    return text;
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::vector<std::string> shown_;
+  std::size_t count_ = 0;
+};
+
+TEST(UnicodeTest, IsPrintAgreesWithIcuForEveryCodePoint) {
+  Mismatches mismatches;
+  for (char32_t c = 0; c <= kLastCodePoint; ++c) {
+    const bool expected = IcuIsPrint(c);
+    if (IsPrint(c) != expected)
+      mismatches.Add(c, expected ? "ICU: printable" : "ICU: not printable");
+  }
+  EXPECT_EQ(mismatches.count(), 0u) << mismatches.Report();
+}
+
+TEST(UnicodeTest, SimpleUpperAgreesWithIcuForEveryCodePoint) {
+  Mismatches mismatches;
+  for (char32_t c = 0; c <= kLastCodePoint; ++c) {
+    const auto expected = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+    const char32_t actual = SimpleUpper(c);
+    if (actual != expected) mismatches.Add(c, "got " + Hex(actual) + ", ICU " + Hex(expected));
+  }
+  EXPECT_EQ(mismatches.count(), 0u) << mismatches.Report();
+}
+
+TEST(UnicodeTest, CodePointsAboveTheRangeHaveNoProperties) {
+  for (const char32_t c :
+       {char32_t{0x110000}, char32_t{0x110061}, char32_t{0x7FFFFFFF}, char32_t{0xFFFFFFFF}}) {
+    SCOPED_TRACE(Hex(c));
+    EXPECT_FALSE(IsPrint(c));
+    EXPECT_EQ(SimpleUpper(c), c);
+  }
+}
+
+// Named cases that the reading of keys and the quoting rely on, so that a failure says which.
+TEST(UnicodeTest, KnownCharacters) {
+  struct Case {
+    const char* name;
+    char32_t code_point;
+    bool print;
+    char32_t upper;
+  };
+  static constexpr Case kCases[] = {
+      {"space", 0x20, true, 0x20},
+      {"tab", 0x09, false, 0x09},
+      {"DEL", 0x7F, false, 0x7F},
+      {"a", 'a', true, 'A'},
+      {"tilde", '~', true, '~'},
+      {"no-break space", 0xA0, false, 0xA0},
+      {"soft hyphen (format)", 0xAD, false, 0xAD},
+      {"sharp s has no simple upper case", 0xDF, true, 0xDF},
+      {"dotless i", 0x131, true, 'I'},
+      {"long s", 0x17F, true, 'S'},
+      {"dz digraph, title case", 0x1C5, true, 0x1C4},
+      {"combining dot above", 0x307, true, 0x307},
+      {"zero width space", 0x200B, false, 0x200B},
+      {"line separator", 0x2028, false, 0x2028},
+      {"kelvin sign", 0x212A, true, 0x212A},
+      {"private use", 0xE000, false, 0xE000},
+      {"replacement character", 0xFFFD, true, 0xFFFD},
+      {"fullwidth a", 0xFF41, true, 0xFF21},
+      {"noncharacter", 0xFFFF, false, 0xFFFF},
+      {"deseret small long i", 0x10428, true, 0x10400},
+      {"adlam small alif", 0x1E922, true, 0x1E900},
+      {"language tag", 0xE0001, false, 0xE0001},
+      {"last code point", 0x10FFFF, false, 0x10FFFF},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsPrint(c.code_point), c.print);
+    EXPECT_EQ(SimpleUpper(c.code_point), c.upper);
+  }
+}
+
+}  // namespace
+}  // namespace otpad::unicode
