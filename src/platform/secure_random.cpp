@@ -1,0 +1,148 @@
+#include "platform/secure_random.h"
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "exit_status.h"
+#include "platform/output.h"
+#include "texts.h"
+
+namespace otpad {
+namespace {
+
+constexpr const char* kDevicePath = "/dev/urandom";
+
+// Calls `warn` once if it is still alive `after` from its construction. Destroying it stops the
+// timer thread and waits for it, so `warn` never runs after the wait it watches has ended.
+class OneShotWarning {
+ public:
+  OneShotWarning(std::chrono::milliseconds after, const std::function<void()>& warn) {
+    try {
+      thread_ = std::thread([this, after, &warn] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wake_.wait_for(lock, after, [this] { return stopped_; })) return;
+        lock.unlock();
+        if (warn) warn();
+      });
+    } catch (const std::system_error&) {
+      // Without a thread there is no warning; the request itself still goes ahead.
+    }
+  }
+  OneShotWarning(const OneShotWarning&) = delete;
+  OneShotWarning& operator=(const OneShotWarning&) = delete;
+  ~OneShotWarning() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopped_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+KernelCalls RealKernelCalls() {
+  return KernelCalls{
+      .getrandom = ::getrandom,
+      // open is variadic, so it needs a wrapper of the fixed shape.
+      .open = [](const char* path, int flags) { return ::open(path, flags); },
+      .read = ::read,
+  };
+}
+
+SecureRandom::SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_after,
+                           std::function<void()> warn)
+    : calls_(calls), warn_after_(warn_after), warn_(std::move(warn)) {}
+
+std::optional<std::string> SecureRandom::Fill(std::span<std::uint8_t> out) {
+  if (out.empty()) return std::nullopt;
+  std::size_t filled = 0;
+  if (!getrandom_missing_) {
+    filled = first_request_done_ ? Getrandom(out) : GetrandomFirst(out);
+  }
+  first_request_done_ = true;
+  if (filled >= out.size()) return std::nullopt;
+  return FillFromDevice(out.subspan(filled));
+}
+
+std::size_t SecureRandom::GetrandomFirst(std::span<std::uint8_t> out) {
+  // Almost always the pool is ready and this probe answers at once, with no timer to pay for.
+  ssize_t n;
+  do {
+    n = calls_.getrandom(out.data(), out.size(), GRND_NONBLOCK);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) return static_cast<std::size_t>(n);
+  int error = errno;
+  if (error != EAGAIN) {
+    if (error == ENOSYS) getrandom_missing_ = true;
+    return 0;
+  }
+  OneShotWarning warning(warn_after_, warn_);
+  return Getrandom(out);
+}
+
+std::size_t SecureRandom::Getrandom(std::span<std::uint8_t> out) {
+  ssize_t n;
+  do {
+    n = calls_.getrandom(out.data(), out.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) return static_cast<std::size_t>(n);
+  if (errno == ENOSYS) getrandom_missing_ = true;
+  return 0;
+}
+
+std::optional<std::string> SecureRandom::FillFromDevice(std::span<std::uint8_t> out) {
+  if (device_fd_ < 0) {
+    int fd;
+    do {
+      fd = calls_.open(kDevicePath, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return "open " + std::string(kDevicePath) + ": " + ErrorText(errno);
+    device_fd_ = fd;
+  }
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = calls_.read(device_fd_, out.data() + done, out.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return "read " + std::string(kDevicePath) + ": " + ErrorText(errno);
+    }
+    if (n == 0) return std::string(done == 0 ? "EOF" : "unexpected EOF");
+    done += static_cast<std::size_t>(n);
+  }
+  return std::nullopt;
+}
+
+void SecureRandomBytes(std::span<std::uint8_t> out) {
+  static SecureRandom source(RealKernelCalls(), std::chrono::seconds(60),
+                             [] { WriteAll(STDERR_FILENO, {texts::kRandomSlowWarning}); });
+  if (std::optional<std::string> failure = source.Fill(out)) DieOfRandomFailure(*failure);
+}
+
+void DieOfRandomFailure(std::string_view failure) {
+  WriteAll(STDERR_FILENO, {texts::kRandomFailurePrefix, failure, "\n", "\n"});
+  void* frames[64];
+  int depth = backtrace(frames, 64);
+  backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+  _exit(kExitUsage);
+}
+
+}  // namespace otpad

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace otpad {
+
+// Fills the whole span with random bytes, or does not return.
+using RandomFill = std::function<void(std::span<std::uint8_t>)>;
+
+// The system calls behind the random source, so that tests can make them fail.
+struct KernelCalls {
+  ssize_t (*getrandom)(void* buffer, std::size_t length, unsigned int flags);
+  int (*open)(const char* path, int flags);
+  ssize_t (*read)(int fd, void* buffer, std::size_t length);
+};
+KernelCalls RealKernelCalls();
+
+// The kernel's cryptographically secure generator. A request goes to getrandom (flags 0); when
+// that fails or comes back short, the request is served from /dev/urandom, opened on first need
+// (close-on-exec) and kept open. After getrandom reports ENOSYS it is not asked again. When the
+// process's first request has waited `warn_after` for the kernel's pool, `warn` is called once.
+class SecureRandom {
+ public:
+  SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_after, std::function<void()> warn);
+  SecureRandom(const SecureRandom&) = delete;
+  SecureRandom& operator=(const SecureRandom&) = delete;
+
+  // Fills `out` whole. Returns nothing on success, else the failure's text, for example
+  // "open /dev/urandom: no such file or directory", "read /dev/urandom: ..." or "EOF" (the
+  // device gave nothing; "unexpected EOF" when it stopped part way).
+  std::optional<std::string> Fill(std::span<std::uint8_t> out);
+
+ private:
+  std::optional<std::string> FillFromDevice(std::span<std::uint8_t> out);
+  // Both return how many bytes of `out`, from the front, getrandom filled (0 when it failed).
+  std::size_t GetrandomFirst(std::span<std::uint8_t> out);
+  std::size_t Getrandom(std::span<std::uint8_t> out);
+
+  KernelCalls calls_;
+  std::chrono::milliseconds warn_after_;
+  std::function<void()> warn_;
+  bool first_request_done_ = false;
+  bool getrandom_missing_ = false;
+  int device_fd_ = -1;
+};
+
+// Fills `out` from the process's one SecureRandom. On failure writes the crash report to standard
+// error (texts::kRandomFailurePrefix and the failure, a blank line, a trace of the active calls)
+// and ends the process with status 2.
+void SecureRandomBytes(std::span<std::uint8_t> out);
+
+// Writes the crash report for `failure` and ends the process with status 2.
+[[noreturn]] void DieOfRandomFailure(std::string_view failure);
+
+}  // namespace otpad

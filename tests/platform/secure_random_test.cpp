@@ -1,0 +1,342 @@
+#include "platform/secure_random.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/random.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace otpad {
+namespace {
+
+using std::chrono::milliseconds;
+
+// What getrandom fills and what the device fills, so a test can tell who served which byte.
+constexpr std::uint8_t kFromGetrandom = 0xA1;
+constexpr std::uint8_t kFromDevice = 0xD1;
+constexpr int kDeviceFd = 42;
+
+// One scripted answer of a fake call: fill `bytes` (capped at the length asked; -1: all of it),
+// or fail with `error` when it is non-zero. The getrandom answer may first sleep.
+struct Step {
+  ssize_t bytes = -1;
+  int error = 0;
+  int sleep_ms = 0;
+};
+
+struct GetrandomCall {
+  std::size_t length;
+  unsigned int flags;
+};
+
+// The fake kernel's state. The calls are plain functions, so it is static; the fixture resets it.
+struct FakeKernel {
+  std::vector<Step> getrandom_steps;  // answers in order; once used up, every call succeeds
+  std::vector<GetrandomCall> getrandom_calls;
+  int open_error = 0;
+  std::vector<std::string> open_paths;
+  std::vector<int> open_flags;
+  std::vector<Step> read_steps;
+  std::vector<std::size_t> read_lengths;
+  std::vector<int> read_fds;
+};
+FakeKernel fake;
+
+ssize_t Answer(const std::vector<Step>& steps, std::size_t index, void* buffer, std::size_t length,
+               std::uint8_t fill) {
+  Step step = index < steps.size() ? steps[index] : Step{};
+  if (step.sleep_ms > 0) std::this_thread::sleep_for(milliseconds(step.sleep_ms));
+  if (step.error != 0) {
+    errno = step.error;
+    return -1;
+  }
+  std::size_t n = step.bytes < 0 ? length : std::min(length, static_cast<std::size_t>(step.bytes));
+  std::memset(buffer, fill, n);
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t FakeGetrandom(void* buffer, std::size_t length, unsigned int flags) {
+  std::size_t index = fake.getrandom_calls.size();
+  fake.getrandom_calls.push_back({length, flags});
+  return Answer(fake.getrandom_steps, index, buffer, length, kFromGetrandom);
+}
+
+int FakeOpen(const char* path, int flags) {
+  fake.open_paths.push_back(path);
+  fake.open_flags.push_back(flags);
+  if (fake.open_error != 0) {
+    errno = fake.open_error;
+    return -1;
+  }
+  return kDeviceFd;
+}
+
+ssize_t FakeRead(int fd, void* buffer, std::size_t length) {
+  std::size_t index = fake.read_lengths.size();
+  fake.read_lengths.push_back(length);
+  fake.read_fds.push_back(fd);
+  return Answer(fake.read_steps, index, buffer, length, kFromDevice);
+}
+
+constexpr KernelCalls kFakeCalls = {FakeGetrandom, FakeOpen, FakeRead};
+
+std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t value) {
+  return std::vector<std::uint8_t>(n, value);
+}
+
+class SecureRandomTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake = FakeKernel{}; }
+
+  // A source with a warning that would show up in warn_count_ if it fired.
+  SecureRandom MakeSource(milliseconds warn_after = milliseconds(60000)) {
+    return SecureRandom(kFakeCalls, warn_after, [this] { ++warn_count_; });
+  }
+
+  std::atomic<int> warn_count_{0};
+};
+
+TEST_F(SecureRandomTest, GetrandomServesEveryRequestWhenItWorks) {
+  SecureRandom source = MakeSource();
+  std::vector<std::uint8_t> first(32), second(100);
+
+  EXPECT_EQ(source.Fill(first), std::nullopt);
+  EXPECT_EQ(source.Fill(second), std::nullopt);
+
+  EXPECT_EQ(first, Bytes(32, kFromGetrandom));
+  EXPECT_EQ(second, Bytes(100, kFromGetrandom));
+  ASSERT_EQ(fake.getrandom_calls.size(), 2u);
+  // Only the first request probes without blocking; later ones simply wait for the kernel.
+  EXPECT_EQ(fake.getrandom_calls[0].flags, static_cast<unsigned>(GRND_NONBLOCK));
+  EXPECT_EQ(fake.getrandom_calls[0].length, 32u);
+  EXPECT_EQ(fake.getrandom_calls[1].flags, 0u);
+  EXPECT_EQ(fake.getrandom_calls[1].length, 100u);
+  EXPECT_TRUE(fake.open_paths.empty());
+  EXPECT_EQ(warn_count_, 0);
+}
+
+// A failing getrandom hands the request to the device; only ENOSYS retires getrandom for good.
+struct GetrandomFailureCase {
+  const char* name;
+  int error;
+  bool failing_request_is_first;
+  bool tried_again;
+};
+
+constexpr GetrandomFailureCase kGetrandomFailures[] = {
+    {"ENOSYS on the probe", ENOSYS, true, false},
+    {"ENOSYS on a later request", ENOSYS, false, false},
+    {"EPERM on the probe", EPERM, true, true},
+    {"EPERM on a later request", EPERM, false, true},
+    {"EFAULT on a later request", EFAULT, false, true},
+};
+
+TEST_F(SecureRandomTest, FailingGetrandomFallsBackToTheDevice) {
+  for (const GetrandomFailureCase& c : kGetrandomFailures) {
+    SCOPED_TRACE(c.name);
+    fake = FakeKernel{};
+    if (!c.failing_request_is_first) fake.getrandom_steps.push_back(Step{});
+    fake.getrandom_steps.push_back(Step{.error = c.error});
+    SecureRandom source = MakeSource();
+    std::vector<std::uint8_t> out(64);
+    if (!c.failing_request_is_first) {
+      ASSERT_EQ(source.Fill(out), std::nullopt);
+    }
+    std::size_t calls_before = fake.getrandom_calls.size();
+
+    ASSERT_EQ(source.Fill(out), std::nullopt);
+    EXPECT_EQ(out, Bytes(64, kFromDevice));
+    EXPECT_EQ(fake.getrandom_calls.size(), calls_before + 1);
+
+    // The next request: getrandom again (it works now), or straight to the device.
+    std::vector<std::uint8_t> next(16);
+    ASSERT_EQ(source.Fill(next), std::nullopt);
+    if (c.tried_again) {
+      EXPECT_EQ(next, Bytes(16, kFromGetrandom));
+      EXPECT_EQ(fake.getrandom_calls.size(), calls_before + 2);
+    } else {
+      EXPECT_EQ(next, Bytes(16, kFromDevice));
+      EXPECT_EQ(fake.getrandom_calls.size(), calls_before + 1);
+    }
+  }
+}
+
+TEST_F(SecureRandomTest, ShortGetrandomResultIsCompletedFromTheDevice) {
+  fake.getrandom_steps = {Step{.bytes = 40}, Step{.bytes = 7}};
+  SecureRandom source = MakeSource();
+  std::vector<std::uint8_t> first(100), second(10);
+
+  ASSERT_EQ(source.Fill(first), std::nullopt);
+  ASSERT_EQ(source.Fill(second), std::nullopt);
+
+  std::vector<std::uint8_t> expected = Bytes(40, kFromGetrandom);
+  expected.resize(100, kFromDevice);
+  EXPECT_EQ(first, expected);
+  expected = Bytes(7, kFromGetrandom);
+  expected.resize(10, kFromDevice);
+  EXPECT_EQ(second, expected);
+  // The device is asked for the rest only, and a short result does not retire getrandom.
+  EXPECT_EQ(fake.read_lengths, (std::vector<std::size_t>{60, 3}));
+  EXPECT_EQ(fake.getrandom_calls.size(), 2u);
+}
+
+TEST_F(SecureRandomTest, InterruptedCallsAreRepeated) {
+  fake.getrandom_steps = {
+      Step{.error = EINTR}, Step{.error = EINTR}, Step{}, Step{.error = EINTR}, Step{},
+      Step{.error = ENOSYS}};
+  fake.read_steps = {Step{.error = EINTR}, Step{.bytes = 5}, Step{.error = EINTR}, Step{}};
+  SecureRandom source = MakeSource();
+  std::vector<std::uint8_t> out(20);
+
+  ASSERT_EQ(source.Fill(out), std::nullopt);  // the probe, twice interrupted
+  ASSERT_EQ(source.Fill(out), std::nullopt);  // a later request, once interrupted
+  EXPECT_EQ(out, Bytes(20, kFromGetrandom));
+  ASSERT_EQ(fake.getrandom_calls.size(), 5u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(fake.getrandom_calls[i].flags, static_cast<unsigned>(GRND_NONBLOCK)) << i;
+  }
+  EXPECT_EQ(fake.getrandom_calls[3].flags, 0u);
+  EXPECT_EQ(fake.getrandom_calls[4].flags, 0u);
+
+  ASSERT_EQ(source.Fill(out), std::nullopt);  // the device, interrupted twice
+  EXPECT_EQ(out, Bytes(20, kFromDevice));
+  EXPECT_EQ(fake.read_lengths, (std::vector<std::size_t>{20, 20, 15, 15}));
+}
+
+TEST_F(SecureRandomTest, DeviceIsOpenedOnceAndKeptOpen) {
+  fake.getrandom_steps = {Step{.error = ENOSYS}};
+  SecureRandom source = MakeSource();
+  std::vector<std::uint8_t> out(8);
+
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(source.Fill(out), std::nullopt);
+
+  EXPECT_EQ(fake.open_paths, std::vector<std::string>{"/dev/urandom"});
+  EXPECT_EQ(fake.open_flags, std::vector<int>{O_RDONLY | O_CLOEXEC});
+  EXPECT_EQ(fake.read_fds, (std::vector<int>{kDeviceFd, kDeviceFd, kDeviceFd}));
+}
+
+TEST_F(SecureRandomTest, DeviceReadsContinueUntilTheRequestIsFull) {
+  fake.getrandom_steps = {Step{.error = ENOSYS}};
+  fake.read_steps = {Step{.bytes = 1}, Step{.bytes = 30}, Step{.bytes = 2}};
+  SecureRandom source = MakeSource();
+  std::vector<std::uint8_t> out(64);
+
+  ASSERT_EQ(source.Fill(out), std::nullopt);
+  EXPECT_EQ(out, Bytes(64, kFromDevice));
+  EXPECT_EQ(fake.read_lengths, (std::vector<std::size_t>{64, 63, 33, 31}));
+}
+
+struct DeviceFailureCase {
+  const char* name;
+  int open_error;
+  std::vector<Step> getrandom_steps;
+  std::vector<Step> read_steps;
+  std::string failure;
+};
+
+TEST_F(SecureRandomTest, DeviceFailuresAreReportedAsText) {
+  const Step kEnosys{.error = ENOSYS};
+  const DeviceFailureCase cases[] = {
+      {"missing device", ENOENT, {kEnosys}, {}, "open /dev/urandom: no such file or directory"},
+      {"unreadable device", EACCES, {kEnosys}, {}, "open /dev/urandom: permission denied"},
+      {"read error", 0, {kEnosys}, {Step{.error = EIO}}, "read /dev/urandom: input/output error"},
+      {"read error after some bytes",
+       0,
+       {kEnosys},
+       {Step{.bytes = 3}, Step{.error = EIO}},
+       "read /dev/urandom: input/output error"},
+      {"no data at all", 0, {kEnosys}, {Step{.bytes = 0}}, "EOF"},
+      {"data stops part way",
+       0,
+       {kEnosys},
+       {Step{.bytes = 10}, Step{.bytes = 0}},
+       "unexpected EOF"},
+      // Bytes from getrandom do not count: the device itself gave nothing.
+      {"no data after a short getrandom", 0, {Step{.bytes = 10}}, {Step{.bytes = 0}}, "EOF"},
+  };
+  for (const DeviceFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeKernel{};
+    fake.open_error = c.open_error;
+    fake.getrandom_steps = c.getrandom_steps;
+    fake.read_steps = c.read_steps;
+    SecureRandom source = MakeSource();
+    std::vector<std::uint8_t> out(32);
+
+    EXPECT_EQ(source.Fill(out), c.failure);
+  }
+}
+
+TEST_F(SecureRandomTest, SlowFirstRequestWarnsOnceAndStillSucceeds) {
+  fake.getrandom_steps = {Step{.error = EAGAIN}, Step{.sleep_ms = 300}};
+  SecureRandom source = MakeSource(milliseconds(20));
+  std::vector<std::uint8_t> out(16);
+
+  ASSERT_EQ(source.Fill(out), std::nullopt);
+
+  EXPECT_EQ(warn_count_, 1);
+  EXPECT_EQ(out, Bytes(16, kFromGetrandom));
+  ASSERT_EQ(fake.getrandom_calls.size(), 2u);
+  EXPECT_EQ(fake.getrandom_calls[0].flags, static_cast<unsigned>(GRND_NONBLOCK));
+  EXPECT_EQ(fake.getrandom_calls[1].flags, 0u);  // the call that waits for the pool
+}
+
+TEST_F(SecureRandomTest, FirstRequestThatWaitsBrieflyDoesNotWarn) {
+  fake.getrandom_steps = {Step{.error = EAGAIN}, Step{}};
+  SecureRandom source = MakeSource(milliseconds(60000));
+  std::vector<std::uint8_t> out(16);
+
+  ASSERT_EQ(source.Fill(out), std::nullopt);
+  EXPECT_EQ(warn_count_, 0);
+  EXPECT_EQ(fake.getrandom_calls.size(), 2u);
+}
+
+TEST_F(SecureRandomTest, OnlyAWaitingFirstRequestCanWarn) {
+  // The probe succeeds, so no timer runs even with no patience at all; a later request that
+  // blocks in the kernel is not watched either.
+  fake.getrandom_steps = {Step{}, Step{.sleep_ms = 50}};
+  SecureRandom source = MakeSource(milliseconds(0));
+  std::vector<std::uint8_t> out(16);
+
+  ASSERT_EQ(source.Fill(out), std::nullopt);
+  ASSERT_EQ(source.Fill(out), std::nullopt);
+  EXPECT_EQ(warn_count_, 0);
+}
+
+TEST_F(SecureRandomTest, EmptyRequestTouchesNothing) {
+  SecureRandom source = MakeSource();
+  EXPECT_EQ(source.Fill({}), std::nullopt);
+  EXPECT_TRUE(fake.getrandom_calls.empty());
+  EXPECT_TRUE(fake.open_paths.empty());
+}
+
+TEST(SecureRandomRealKernelTest, FillsALargeRequest) {
+  SecureRandom source(RealKernelCalls(), milliseconds(60000), [] {});
+  std::vector<std::uint8_t> out(64 * 1024);
+  ASSERT_EQ(source.Fill(out), std::nullopt);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::uint8_t b) { return b != 0; }));
+}
+
+TEST(SecureRandomRealKernelTest, ProcessSourceFills) {
+  std::vector<std::uint8_t> out(4096);
+  SecureRandomBytes(out);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::uint8_t b) { return b != 0; }));
+}
+
+TEST(SecureRandomDeathTest, FailureReportGoesToStandardErrorAndEndsWithStatus2) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(DieOfRandomFailure("open /dev/urandom: no such file or directory"),
+              ::testing::ExitedWithCode(2),
+              "^fatal error: secure random source failed: open /dev/urandom: no such file or "
+              "directory\n\n.");
+}
+
+}  // namespace
+}  // namespace otpad
