@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/secure_random.h"
+
+namespace otpad {
+
+// A fresh pad of `chunks` groups of five symbols, each symbol uniform and independent, drawn from
+// the kernel's secure random source. Groups are followed by a space, every tenth by a newline
+// instead, so the text is exactly 6 * chunks bytes. chunks <= 0 gives "" and touches no random
+// source. A failing random source ends the process (see secure_random.h); nothing is returned.
+// chunks must not exceed MaxPadChunks(); a pad that cannot be allocated throws std::bad_alloc.
+std::string GenerateOTP(std::int64_t chunks);
+
+// The largest chunk count this machine is asked to hold: half its physical memory, in pad text.
+std::int64_t MaxPadChunks();
+
+// GenerateOTP with its random bytes taken from `fill` instead of the kernel.
+std::string testOnlyGenerateOTP(std::int64_t chunks, const RandomFill& fill);
+
+}  // namespace otpad
