@@ -131,7 +131,22 @@ std::optional<std::string> SecureRandom::FillFromDevice(std::span<std::uint8_t> 
   return std::nullopt;
 }
 
+namespace {
+
+RandomFill& ReplacedFill() {
+  static RandomFill fill;
+  return fill;
+}
+
+}  // namespace
+
+void testOnlySetRandomFill(RandomFill fill) { ReplacedFill() = std::move(fill); }
+
 void SecureRandomBytes(std::span<std::uint8_t> out) {
+  if (const RandomFill& replaced = ReplacedFill()) {
+    replaced(out);
+    return;
+  }
   static SecureRandom source(RealKernelCalls(), std::chrono::seconds(60),
                              [] { WriteAll(STDERR_FILENO, {texts::kRandomSlowWarning}); });
   if (std::optional<std::string> failure = source.Fill(out)) DieOfRandomFailure(*failure);

@@ -58,6 +58,10 @@ class SecureRandom {
 // and ends the process with status 2.
 void SecureRandomBytes(std::span<std::uint8_t> out);
 
+// Makes SecureRandomBytes take its bytes from `fill` instead of the kernel; an empty function
+// restores the kernel. Only tests and fuzz targets call this.
+void testOnlySetRandomFill(RandomFill fill);
+
 // Writes the crash report for `failure` and ends the process with status 2.
 [[noreturn]] void DieOfRandomFailure(std::string_view failure);
 

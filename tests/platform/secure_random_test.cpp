@@ -5,6 +5,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -336,6 +337,24 @@ TEST(SecureRandomDeathTest, FailureReportGoesToStandardErrorAndEndsWithStatus2) 
               ::testing::ExitedWithCode(2),
               "^fatal error: secure random source failed: open /dev/urandom: no such file or "
               "directory\n\n.");
+}
+
+}  // namespace
+}  // namespace otpad
+
+namespace otpad {
+namespace {
+
+TEST(SecureRandomBytes, TestSeamReplacesAndRestoresTheKernel) {
+  testOnlySetRandomFill([](std::span<std::uint8_t> out) { std::fill(out.begin(), out.end(), 7); });
+  std::array<std::uint8_t, 64> bytes{};
+  SecureRandomBytes(bytes);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 7), 64);
+
+  testOnlySetRandomFill(nullptr);
+  bytes.fill(7);
+  SecureRandomBytes(bytes);
+  EXPECT_LT(std::count(bytes.begin(), bytes.end(), 7), 64);
 }
 
 }  // namespace
