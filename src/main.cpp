@@ -88,7 +88,11 @@ ExitStatus DecryptMode(std::string_view decryptmessage, std::string_view otpkey)
                      plaintext == texts::kDecryptKeyTooShort ? kExitFailure : kExitSuccess);
 }
 
-ExitStatus Run(int argc, char** argv) {
+}  // namespace
+
+// Everything main does: parses argv, runs one mode and returns the exit status. The fuzz target
+// for the whole command line calls it in-process, so it must not end the process itself.
+ExitStatus RunCommandLine(int argc, char** argv) {
   const std::string_view program = argc > 0 ? argv[0] : texts::kDefaultProgramName;
   const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
   const flags::ParseResult parsed = flags::Parse(kOptions, args, program, WriteError);
@@ -108,7 +112,8 @@ ExitStatus Run(int argc, char** argv) {
   return kExitSuccess;
 }
 
-}  // namespace
 }  // namespace otpad
 
-int main(int argc, char** argv) { return otpad::Run(argc, argv); }
+#ifndef OTPAD_FUZZING
+int main(int argc, char** argv) { return otpad::RunCommandLine(argc, argv); }
+#endif

@@ -41,17 +41,16 @@ std::string Quote(std::string_view text) {
   std::string out = "\"";
   while (!text.empty()) {
     const utf8::Char c = utf8::DecodeFirst(text);
-    if (!c.valid) {
-      out += "\\x";
-      AppendHex(out, c.code_point, 2);
-    } else if (c.code_point == '"' || c.code_point == '\\') {
+    // A stray byte's code_point is the byte (0x80 and up), which only \xhh may show: it must not
+    // pass for the printable character of that number.
+    if (c.valid && (c.code_point == '"' || c.code_point == '\\')) {
       out.push_back('\\');
       out.push_back(static_cast<char>(c.code_point));
-    } else if (unicode::IsPrint(c.code_point)) {
+    } else if (c.valid && unicode::IsPrint(c.code_point)) {
       out.append(text.substr(0, c.length));
-    } else if (const char* named = NamedEscape(c.code_point)) {
+    } else if (const char* named = c.valid ? NamedEscape(c.code_point) : nullptr) {
       out += named;
-    } else if (c.code_point < 0x80) {
+    } else if (!c.valid || c.code_point < 0x80) {
       out += "\\x";
       AppendHex(out, c.code_point, 2);
     } else if (c.code_point < 0x10000) {
