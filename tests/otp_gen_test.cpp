@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -64,8 +65,10 @@ TEST(GenerateOTP, NonPositiveCountsAreEmptyAndDrawNothing) {
   }
 }
 
+// Beyond a line: the text is built in pieces of 2560 chunks, and from about 700,000 chunks on it
+// holds whole 2 MiB pages, which are advised to be huge pages.
 TEST(GenerateOTP, LayoutForCountsAroundALine) {
-  for (std::int64_t chunks : {1, 3, 9, 10, 11, 25, 100, 1001}) {
+  for (std::int64_t chunks : {1, 3, 9, 10, 11, 25, 100, 1001, 2559, 2560, 2561, 5127, 1'000'003}) {
     SCOPED_TRACE(chunks);
     const std::string pad = GenerateOTP(chunks);
     EXPECT_TRUE(IsPadText(pad, chunks));
@@ -88,24 +91,72 @@ TEST(GenerateOTP, RejectedWordsAreSkipped) {
   EXPECT_EQ(testOnlyGenerateOTP(2, WordsThen({0, 0, 0, 0xFFFFFFFF, 0}, 72)), "99999 AAAAB ");
 }
 
-// Feeding every word in order from 0 shows the mapping itself: each chunk value must come from
-// exactly 71 words, in increasing order, with the rejected words in between taking no value.
+std::uint32_t Power36(std::size_t exponent) {
+  std::uint32_t power = 1;
+  while (exponent-- > 0) power *= 36;
+  return power;
+}
+
+// The first word of `value` under w -> floor(w * 36^5 / 2^32), the map the chunks follow.
+std::uint32_t FirstWordOf(std::uint64_t value) {
+  constexpr std::uint64_t kValues = 36 * 36 * 36 * 36 * 36;
+  return static_cast<std::uint32_t>(((value << 32) + kValues - 1) / kValues);
+}
+
+// Of a value's words, all are accepted when it has 71, and all but the first when it has 72; a
+// rejected word leaves the chunk to the next word, here the last word of all ("99999").
+TEST(GenerateOTP, ExactlyOneWordOfEachValueWith72IsRejected) {
+  struct Case {
+    const char* name;
+    std::uint32_t value;
+    std::uint32_t words;
+  };
+  const Case cases[] = {
+      {"bottom", 0, 72}, {"71 words", 1, 71}, {"middle", 30233088, 72}, {"top", 60466143, 72}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint32_t first = FirstWordOf(c.value);
+    ASSERT_EQ(FirstWordOf(c.value + 1) - first, c.words);
+    std::string symbols;
+    for (std::size_t i = 5; i-- > 0;) symbols += NumToCharMap[c.value / Power36(i) % 36];
+    for (std::uint32_t k = 0; k < c.words; ++k) {
+      SCOPED_TRACE(k);
+      const bool rejected = c.words == 72 && k == 0;
+      EXPECT_EQ(testOnlyGenerateOTP(1, WordsThen({first + k}, 0xFFFFFFFF)),
+                (rejected ? "99999" : symbols) + " ");
+    }
+  }
+}
+
+// Feeding consecutive words shows the mapping itself: each chunk value must come from exactly 71
+// words, in increasing order, with the rejected words in between taking no value. Windows at the
+// bottom, in the middle and at the top of the words give every symbol position every symbol.
 TEST(GenerateOTP, EveryValueHasTheSameNumberOfWords) {
   constexpr std::int64_t kValues = 3000;
-  CountingSource source;
-  const std::string pad = testOnlyGenerateOTP(kValues * 71, source.Fill());
-  std::map<std::uint32_t, int> words_per_value;
-  std::uint32_t previous = 0;
-  for (std::size_t i = 0; i < pad.size(); i += 6) {
-    const std::uint32_t value = ChunkValue(std::string_view(pad).substr(i, 5));
-    ASSERT_GE(value, previous) << "at chunk " << i / 6;
-    previous = value;
-    ++words_per_value[value];
+  // The top window stops short of 2^32 by more than its rejected words can take.
+  for (std::uint32_t first_word : {0u, 0x80000000u, 0xFFFFFFFFu - 220000u}) {
+    SCOPED_TRACE(first_word);
+    CountingSource source;
+    source.next = first_word;
+    const std::string pad = testOnlyGenerateOTP(kValues * 71, source.Fill());
+    std::map<std::uint32_t, int> words_per_value;
+    std::uint32_t previous = 0;
+    for (std::size_t i = 0; i < pad.size(); i += 6) {
+      const std::uint32_t value = ChunkValue(std::string_view(pad).substr(i, 5));
+      ASSERT_GE(value, previous) << "at chunk " << i / 6;
+      previous = value;
+      ++words_per_value[value];
+    }
+    ASSERT_GT(source.next, first_word) << "the words ran past 2^32";
+    // The window may begin and end part way through a value's words; the values between are
+    // whole, and none is missing.
+    ASSERT_GE(words_per_value.size(), static_cast<std::size_t>(kValues));
+    words_per_value.erase(words_per_value.begin());
+    words_per_value.erase(std::prev(words_per_value.end()));
+    EXPECT_EQ(words_per_value.rbegin()->first - words_per_value.begin()->first + 1,
+              words_per_value.size());
+    for (const auto& [value, words] : words_per_value) EXPECT_EQ(words, 71) << "value " << value;
   }
-  ASSERT_EQ(words_per_value.size(), static_cast<std::size_t>(kValues));
-  EXPECT_EQ(words_per_value.begin()->first, 0u);
-  EXPECT_EQ(words_per_value.rbegin()->first, static_cast<std::uint32_t>(kValues - 1));
-  for (const auto& [value, words] : words_per_value) EXPECT_EQ(words, 71) << "value " << value;
 }
 
 TEST(GenerateOTP, AsksForFourBytesAChunkInBlocksOfAtMost64KiB) {

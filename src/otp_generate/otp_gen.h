@@ -14,7 +14,7 @@ namespace otpad {
 // chunks must not exceed MaxPadChunks(); a pad that cannot be allocated throws std::bad_alloc.
 std::string GenerateOTP(std::int64_t chunks);
 
-// The largest chunk count this machine is asked to hold: half its physical memory, in pad text.
+// The largest chunk count this machine is asked to hold: half of UsableMemoryBytes() in pad text.
 std::int64_t MaxPadChunks();
 
 // GenerateOTP with its random bytes taken from `fill` instead of the kernel.

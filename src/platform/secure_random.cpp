@@ -15,6 +15,7 @@
 
 #include "exit_status.h"
 #include "platform/output.h"
+#include "platform/vdso_getrandom.h"
 #include "texts.h"
 
 namespace otpad {
@@ -65,6 +66,7 @@ KernelCalls RealKernelCalls() {
       // open is variadic, so it needs a wrapper of the fixed shape.
       .open = [](const char* path, int flags) { return ::open(path, flags); },
       .read = ::read,
+      .fast_getrandom = VdsoGetrandom,
   };
 }
 
@@ -74,13 +76,29 @@ SecureRandom::SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_aft
 
 std::optional<std::string> SecureRandom::Fill(std::span<std::uint8_t> out) {
   if (out.empty()) return std::nullopt;
+  if (fast_path_ == FastPath::kInUse && FastGetrandom(out)) return std::nullopt;
   std::size_t filled = 0;
   if (!getrandom_missing_) {
     filled = first_request_done_ ? Getrandom(out) : GetrandomFirst(out);
   }
   first_request_done_ = true;
-  if (filled >= out.size()) return std::nullopt;
+  if (filled >= out.size()) {
+    // The system call works, so the pool is ready and the faster way may serve the rest. Never
+    // before: whether getrandom works (or a filter refuses it) is the system call's to say.
+    if (fast_path_ == FastPath::kNotYet && calls_.fast_getrandom != nullptr) {
+      fast_path_ = FastPath::kInUse;
+    }
+    return std::nullopt;
+  }
   return FillFromDevice(out.subspan(filled));
+}
+
+bool SecureRandom::FastGetrandom(std::span<std::uint8_t> out) {
+  if (calls_.fast_getrandom(out.data(), out.size(), 0) == static_cast<ssize_t>(out.size())) {
+    return true;
+  }
+  fast_path_ = FastPath::kDropped;
+  return false;
 }
 
 std::size_t SecureRandom::GetrandomFirst(std::span<std::uint8_t> out) {

@@ -21,6 +21,8 @@ struct KernelCalls {
   ssize_t (*getrandom)(void* buffer, std::size_t length, unsigned int flags);
   int (*open)(const char* path, int flags);
   ssize_t (*read)(int fd, void* buffer, std::size_t length);
+  // getrandom without a system call (the vDSO's), or nullptr for none.
+  ssize_t (*fast_getrandom)(void* buffer, std::size_t length, unsigned int flags) = nullptr;
 };
 KernelCalls RealKernelCalls();
 
@@ -28,6 +30,8 @@ KernelCalls RealKernelCalls();
 // that fails or comes back short, the request is served from /dev/urandom, opened on first need
 // (close-on-exec) and kept open. After getrandom reports ENOSYS it is not asked again. When the
 // process's first request has waited `warn_after` for the kernel's pool, `warn` is called once.
+// Once a getrandom system call has filled a request, later requests try fast_getrandom first; the
+// first time it fails or comes back short, it is dropped and the request goes to getrandom.
 class SecureRandom {
  public:
   SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_after, std::function<void()> warn);
@@ -44,12 +48,15 @@ class SecureRandom {
   // Both return how many bytes of `out`, from the front, getrandom filled (0 when it failed).
   std::size_t GetrandomFirst(std::span<std::uint8_t> out);
   std::size_t Getrandom(std::span<std::uint8_t> out);
+  // Fills `out` whole from fast_getrandom and returns true, or returns false (and drops it).
+  bool FastGetrandom(std::span<std::uint8_t> out);
 
   KernelCalls calls_;
   std::chrono::milliseconds warn_after_;
   std::function<void()> warn_;
   bool first_request_done_ = false;
   bool getrandom_missing_ = false;
+  enum class FastPath { kNotYet, kInUse, kDropped } fast_path_ = FastPath::kNotYet;
   int device_fd_ = -1;
 };
 

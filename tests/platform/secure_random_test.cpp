@@ -22,6 +22,7 @@ using std::chrono::milliseconds;
 // What getrandom fills and what the device fills, so a test can tell who served which byte.
 constexpr std::uint8_t kFromGetrandom = 0xA1;
 constexpr std::uint8_t kFromDevice = 0xD1;
+constexpr std::uint8_t kFromFast = 0xF1;
 constexpr int kDeviceFd = 42;
 
 // One scripted answer of a fake call: fill `bytes` (capped at the length asked; -1: all of it),
@@ -47,6 +48,8 @@ struct FakeKernel {
   std::vector<Step> read_steps;
   std::vector<std::size_t> read_lengths;
   std::vector<int> read_fds;
+  std::vector<Step> fast_steps;  // the same for the getrandom without a system call
+  std::vector<GetrandomCall> fast_calls;
 };
 FakeKernel fake;
 
@@ -86,7 +89,14 @@ ssize_t FakeRead(int fd, void* buffer, std::size_t length) {
   return Answer(fake.read_steps, index, buffer, length, kFromDevice);
 }
 
+ssize_t FakeFastGetrandom(void* buffer, std::size_t length, unsigned int flags) {
+  std::size_t index = fake.fast_calls.size();
+  fake.fast_calls.push_back({length, flags});
+  return Answer(fake.fast_steps, index, buffer, length, kFromFast);
+}
+
 constexpr KernelCalls kFakeCalls = {FakeGetrandom, FakeOpen, FakeRead};
+constexpr KernelCalls kFakeCallsWithFast = {FakeGetrandom, FakeOpen, FakeRead, FakeFastGetrandom};
 
 std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t value) {
   return std::vector<std::uint8_t>(n, value);
@@ -99,6 +109,9 @@ class SecureRandomTest : public ::testing::Test {
   // A source with a warning that would show up in warn_count_ if it fired.
   SecureRandom MakeSource(milliseconds warn_after = milliseconds(60000)) {
     return SecureRandom(kFakeCalls, warn_after, [this] { ++warn_count_; });
+  }
+  SecureRandom MakeSourceWithFast() {
+    return SecureRandom(kFakeCallsWithFast, milliseconds(60000), [this] { ++warn_count_; });
   }
 
   std::atomic<int> warn_count_{0};
@@ -309,6 +322,85 @@ TEST_F(SecureRandomTest, OnlyAWaitingFirstRequestCanWarn) {
   ASSERT_EQ(source.Fill(out), std::nullopt);
   ASSERT_EQ(source.Fill(out), std::nullopt);
   EXPECT_EQ(warn_count_, 0);
+}
+
+// The getrandom without a system call takes over only once a system call has filled a request:
+// before that the kernel's pool may not be ready, and a filter that refuses the system call must
+// still be obeyed.
+TEST_F(SecureRandomTest, FastGetrandomServesRequestsAfterTheFirstSystemCall) {
+  SecureRandom source = MakeSourceWithFast();
+  std::vector<std::uint8_t> first(32), second(100), third(7);
+
+  ASSERT_EQ(source.Fill(first), std::nullopt);
+  ASSERT_EQ(source.Fill(second), std::nullopt);
+  ASSERT_EQ(source.Fill(third), std::nullopt);
+
+  EXPECT_EQ(first, Bytes(32, kFromGetrandom));
+  EXPECT_EQ(second, Bytes(100, kFromFast));
+  EXPECT_EQ(third, Bytes(7, kFromFast));
+  ASSERT_EQ(fake.getrandom_calls.size(), 1u);
+  EXPECT_EQ(fake.getrandom_calls[0].flags, static_cast<unsigned>(GRND_NONBLOCK));
+  ASSERT_EQ(fake.fast_calls.size(), 2u);
+  EXPECT_EQ(fake.fast_calls[0].length, 100u);
+  EXPECT_EQ(fake.fast_calls[0].flags, 0u);
+  EXPECT_EQ(fake.fast_calls[1].length, 7u);
+}
+
+struct NoSystemCallYetCase {
+  const char* name;
+  std::vector<Step> getrandom_steps;
+  // Whether the second request, served by getrandom again, lets the third go the fast way.
+  bool fast_from_third;
+};
+
+TEST_F(SecureRandomTest, FastGetrandomWaitsForASystemCallThatFilledARequest) {
+  const NoSystemCallYetCase cases[] = {
+      {"probe refused", {Step{.error = EPERM}}, true},
+      {"probe short", {Step{.bytes = 5}}, true},
+      {"getrandom missing", {Step{.error = ENOSYS}}, false},
+      {"refused every time", std::vector<Step>(3, Step{.error = EPERM}), false},
+  };
+  for (const NoSystemCallYetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeKernel{};
+    fake.getrandom_steps = c.getrandom_steps;
+    SecureRandom source = MakeSourceWithFast();
+    std::vector<std::uint8_t> out(16);
+
+    for (int request = 0; request < 3; ++request) ASSERT_EQ(source.Fill(out), std::nullopt);
+
+    EXPECT_EQ(fake.fast_calls.size(), c.fast_from_third ? 1u : 0u);
+    EXPECT_EQ(out, Bytes(16, c.fast_from_third ? kFromFast : kFromDevice));
+  }
+}
+
+// At its first failure or short answer the fast way is dropped for good; that request and every
+// later one go to the system call, as without it.
+TEST_F(SecureRandomTest, FailingFastGetrandomIsDropped) {
+  const Step failures[] = {Step{.error = EIO}, Step{.error = ENOSYS}, Step{.bytes = 3},
+                           Step{.bytes = 0}};
+  for (const Step& failure : failures) {
+    SCOPED_TRACE(failure.error != 0 ? "error " + std::to_string(failure.error)
+                                    : std::to_string(failure.bytes) + " bytes");
+    fake = FakeKernel{};
+    fake.fast_steps = {Step{}, failure};
+    SecureRandom source = MakeSourceWithFast();
+    std::vector<std::uint8_t> out(64);
+
+    ASSERT_EQ(source.Fill(out), std::nullopt);  // the system call
+    ASSERT_EQ(source.Fill(out), std::nullopt);  // the fast way
+    EXPECT_EQ(out, Bytes(64, kFromFast));
+    ASSERT_EQ(source.Fill(out), std::nullopt);  // the fast way fails: the system call, whole
+    EXPECT_EQ(out, Bytes(64, kFromGetrandom));
+    ASSERT_EQ(source.Fill(out), std::nullopt);
+    EXPECT_EQ(out, Bytes(64, kFromGetrandom));
+
+    EXPECT_EQ(fake.fast_calls.size(), 2u);
+    ASSERT_EQ(fake.getrandom_calls.size(), 3u);
+    EXPECT_EQ(fake.getrandom_calls[1].length, 64u);
+    EXPECT_EQ(fake.getrandom_calls[1].flags, 0u);
+    EXPECT_TRUE(fake.open_paths.empty());
+  }
 }
 
 TEST_F(SecureRandomTest, EmptyRequestTouchesNothing) {
