@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "pad_layout.h"
 #include "run_otpad.h"
 
@@ -13,12 +14,6 @@ namespace otpad::testing {
 namespace {
 
 const std::string kAnnouncement = "GENERATED NEW KEY SINCE NONE WAS SPECIFIED:\n";
-
-std::string Describe(const std::vector<std::string>& args) {
-  std::string text;
-  for (const std::string& arg : args) text += "[" + arg + "] ";
-  return text;
-}
 
 struct ExactCase {
   std::vector<std::string> args;

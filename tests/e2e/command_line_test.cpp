@@ -7,31 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "pad_layout.h"
 #include "run_otpad.h"
 
 namespace otpad::testing {
 namespace {
-
-const std::string kOptionList =
-    "  -chunks int\n"
-    "    \tSpecify the amount of chunks to generate (default 200)\n"
-    "  -decrypt string\n"
-    "    \tSpecify a message you wish to decrypt (use quotes if you have spaces)\n"
-    "  -encrypt string\n"
-    "    \tSpecify a message you wish to encrypt (use quotes if you have spaces)\n"
-    "  -generate\n"
-    "    \tGenerate a new One-Time Pad using CSPRNG\n"
-    "  -key string\n"
-    "    \tThe specify a key for encryption (optional) and decryption (required) (use quotes if "
-    "you have spaces)\n";
-const std::string kUsage = "Usage of prog:\n" + kOptionList;
-
-std::string Describe(const std::vector<std::string>& args) {
-  std::string text;
-  for (const std::string& arg : args) text += "[" + arg + "] ";
-  return text;
-}
 
 // Command lines that end in a pad on standard output and nothing on standard error.
 struct PadCase {

@@ -1,38 +1,17 @@
 // A run that fails writes nothing to standard output: a rejected command line, whatever valid
 // options came before the bad one, and a pad whose random source fails part way through.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "run_otpad.h"
 
 namespace otpad::testing {
 namespace {
-
-const std::string kUsage =
-    "Usage of prog:\n"
-    "  -chunks int\n"
-    "    \tSpecify the amount of chunks to generate (default 200)\n"
-    "  -decrypt string\n"
-    "    \tSpecify a message you wish to decrypt (use quotes if you have spaces)\n"
-    "  -encrypt string\n"
-    "    \tSpecify a message you wish to encrypt (use quotes if you have spaces)\n"
-    "  -generate\n"
-    "    \tGenerate a new One-Time Pad using CSPRNG\n"
-    "  -key string\n"
-    "    \tThe specify a key for encryption (optional) and decryption (required) (use quotes if "
-    "you have spaces)\n";
-
-std::string Describe(const std::vector<std::string>& args) {
-  std::string text;
-  for (const std::string& arg : args) text += "[" + arg + "] ";
-  return text;
-}
 
 // Valid options that would each make the program print something or run a mode.
 const std::vector<std::string> kBefore[] = {
@@ -89,29 +68,13 @@ TEST(EmptyOutputOnFailure, RejectedCommandLinesPrintNothingWhateverCameBefore) {
   }
 }
 
-// A file of `size` random bytes to stand in for /dev/urandom, removed again with the object.
-class DeviceFile {
- public:
-  explicit DeviceFile(std::size_t size)
-      : path_(::testing::TempDir() + "/short_urandom." + std::to_string(getpid())) {
-    std::mt19937 engine(static_cast<unsigned>(size));
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(engine());
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0) << path_;
-    if (fd >= 0) {
-      EXPECT_EQ(write(fd, bytes.data(), size), static_cast<ssize_t>(size));
-      close(fd);
-    }
-  }
-  DeviceFile(const DeviceFile&) = delete;
-  DeviceFile& operator=(const DeviceFile&) = delete;
-  ~DeviceFile() { unlink(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+// `size` bytes that any draw can use: only a short supply is meant to fail here.
+std::string RandomBytes(std::size_t size) {
+  std::mt19937 engine(static_cast<unsigned>(size));
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(engine());
+  return bytes;
+}
 
 struct InterruptedCase {
   const char* name;
@@ -130,7 +93,7 @@ TEST(EmptyOutputOnFailure, APadCutShortByTheRandomSourcePrintsNothing) {
   };
   for (const InterruptedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const DeviceFile device(c.device_bytes);
+    const DeviceFile device(RandomBytes(c.device_bytes));
     const RunOptions options = WithFaults({"--no-getrandom", "--urandom-file=" + device.path()});
     std::string why;
     if (!FaultsAvailable(options.faults, &why)) GTEST_SKIP() << why;

@@ -1,14 +1,13 @@
 // The built binary with its random sources broken: getrandom refused by a seccomp filter,
 // /dev/urandom missing or replaced by a file, in a private mount namespace.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "pad_layout.h"
 #include "run_otpad.h"
 
@@ -33,27 +32,6 @@ std::vector<std::string> Lines(const std::string& text) {
   }
   return lines;
 }
-
-// A file of `size` bytes to stand in for /dev/urandom, removed again with the object.
-class DeviceFile {
- public:
-  explicit DeviceFile(std::size_t size)
-      : path_(::testing::TempDir() + "/urandom." + std::to_string(getpid())) {
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0) << path_;
-    if (fd >= 0) {
-      EXPECT_EQ(write(fd, std::string(size, 'x').data(), size), static_cast<ssize_t>(size));
-      close(fd);
-    }
-  }
-  DeviceFile(const DeviceFile&) = delete;
-  DeviceFile& operator=(const DeviceFile&) = delete;
-  ~DeviceFile() { unlink(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 #define SKIP_UNLESS_AVAILABLE(faults)                        \
   do {                                                       \
@@ -111,7 +89,7 @@ TEST(RandomFaultsTest, BrokenSourceEndsTheRunWithAReport) {
     if (c.hide_device) {
       options.faults.push_back("--no-urandom");
     } else {
-      device.emplace(c.device_file_size);
+      device.emplace(std::string(c.device_file_size, 'x'));
       options.faults.push_back("--urandom-file=" + device->path());
     }
     SKIP_UNLESS_AVAILABLE(options.faults);
