@@ -48,10 +48,15 @@ ExitStatus PrintResult(std::initializer_list<std::string_view> pieces, ExitStatu
 
 ExitStatus GenerateMode(std::int64_t genpadchunks) {
   const std::string count = std::to_string(genpadchunks);
-  if (const std::int64_t limit = MaxPadChunks(); genpadchunks > limit) {
-    WriteError(std::string(texts::kProgramPrefix) + count + std::string(texts::kChunksTooLarge) +
-               std::to_string(limit) + "\n");
-    return kExitUsage;
+  // Finding the limit means reading the machine's memory figures. The usual pads are far below
+  // anything a machine can hold, so only large counts pay for asking.
+  constexpr std::int64_t kChunksThatAlwaysFit = 1'000'000;  // 6 MB of pad text
+  if (genpadchunks > kChunksThatAlwaysFit) {
+    if (const std::int64_t limit = MaxPadChunks(); genpadchunks > limit) {
+      WriteError(std::string(texts::kProgramPrefix) + count + std::string(texts::kChunksTooLarge) +
+                 std::to_string(limit) + "\n");
+      return kExitUsage;
+    }
   }
   std::string pad;
   try {
