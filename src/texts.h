@@ -35,6 +35,8 @@ inline constexpr std::string_view kPleaseSupplyKey = "PLEASE SUPPLY A KEY";
 // the failure ("open /dev/urandom: no such file or directory"); the slow-start warning is one line.
 inline constexpr std::string_view kRandomFailurePrefix =
     "fatal error: secure random source failed: ";
+// What stands at /dev/urandom is not the kernel's random device (a file, /dev/zero, a FIFO).
+inline constexpr std::string_view kNotARandomDevice = "not a random device";
 inline constexpr std::string_view kRandomSlowWarning =
     "secure random: blocked for 60 seconds waiting to read random data from the kernel\n";
 

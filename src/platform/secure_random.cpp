@@ -2,13 +2,17 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <linux/random.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -37,6 +41,8 @@ class OneShotWarning {
       });
     } catch (const std::system_error&) {
       // Without a thread there is no warning; the request itself still goes ahead.
+    } catch (const std::bad_alloc&) {
+      // The same when there is no memory for the thread's start.
     }
   }
   OneShotWarning(const OneShotWarning&) = delete;
@@ -66,6 +72,19 @@ KernelCalls RealKernelCalls() {
       // open is variadic, so it needs a wrapper of the fixed shape.
       .open = [](const char* path, int flags) { return ::open(path, flags); },
       .read = ::read,
+      .close = ::close,
+      .fstat = ::fstat,
+      .clear_nonblock =
+          [](int fd) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags < 0) return -1;
+            return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+          },
+      .entropy_count =
+          [](int fd) {
+            int count = 0;
+            return ::ioctl(fd, RNDGETENTCNT, &count);
+          },
       .fast_getrandom = VdsoGetrandom,
   };
 }
@@ -108,12 +127,13 @@ std::size_t SecureRandom::GetrandomFirst(std::span<std::uint8_t> out) {
     n = calls_.getrandom(out.data(), out.size(), GRND_NONBLOCK);
   } while (n < 0 && errno == EINTR);
   if (n >= 0) return static_cast<std::size_t>(n);
-  int error = errno;
-  if (error != EAGAIN) {
-    if (error == ENOSYS) getrandom_missing_ = true;
+  if (const int error = errno; error == ENOSYS) {
+    getrandom_missing_ = true;
     return 0;
   }
-  OneShotWarning warning(warn_after_, warn_);
+  // The pool is not ready (EAGAIN), or a filter refuses the flag: the call without flags is
+  // still the source to ask, and it may wait for the kernel.
+  const OneShotWarning warning(warn_after_, warn_);
   return Getrandom(out);
 }
 
@@ -123,25 +143,53 @@ std::size_t SecureRandom::Getrandom(std::span<std::uint8_t> out) {
     n = calls_.getrandom(out.data(), out.size(), 0);
   } while (n < 0 && errno == EINTR);
   if (n >= 0) return static_cast<std::size_t>(n);
-  if (errno == ENOSYS) getrandom_missing_ = true;
+  if (const int error = errno; error == ENOSYS) getrandom_missing_ = true;
   return 0;
+}
+
+std::optional<std::string> SecureRandom::OpenDevice() {
+  const std::string open_failure = "open " + std::string(kDevicePath) + ": ";
+  int fd;
+  // O_NONBLOCK: a FIFO put in the device's place must not stop the open until a writer comes.
+  do {
+    fd = calls_.open(kDevicePath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    return open_failure + ErrorText(error);
+  }
+  // A file or another device in its place would give the same "random" bytes to every run, or
+  // none: only a character device that knows the kernel's entropy count is the real one.
+  struct stat status {};
+  if (calls_.fstat(fd, &status) != 0) {
+    const int error = errno;
+    calls_.close(fd);
+    return open_failure + ErrorText(error);
+  }
+  if (!S_ISCHR(status.st_mode) || calls_.entropy_count(fd) != 0) {
+    calls_.close(fd);
+    return open_failure + std::string(texts::kNotARandomDevice);
+  }
+  if (calls_.clear_nonblock(fd) != 0) {
+    const int error = errno;
+    calls_.close(fd);
+    return open_failure + ErrorText(error);
+  }
+  device_fd_ = fd;
+  return std::nullopt;
 }
 
 std::optional<std::string> SecureRandom::FillFromDevice(std::span<std::uint8_t> out) {
   if (device_fd_ < 0) {
-    int fd;
-    do {
-      fd = calls_.open(kDevicePath, O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return "open " + std::string(kDevicePath) + ": " + ErrorText(errno);
-    device_fd_ = fd;
+    if (std::optional<std::string> failure = OpenDevice()) return failure;
   }
   std::size_t done = 0;
   while (done < out.size()) {
-    ssize_t n = calls_.read(device_fd_, out.data() + done, out.size() - done);
+    const ssize_t n = calls_.read(device_fd_, out.data() + done, out.size() - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return "read " + std::string(kDevicePath) + ": " + ErrorText(errno);
+      const int error = errno;
+      if (error == EINTR) continue;
+      return "read " + std::string(kDevicePath) + ": " + ErrorText(error);
     }
     if (n == 0) return std::string(done == 0 ? "EOF" : "unexpected EOF");
     done += static_cast<std::size_t>(n);

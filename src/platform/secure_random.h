@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -21,6 +22,12 @@ struct KernelCalls {
   ssize_t (*getrandom)(void* buffer, std::size_t length, unsigned int flags);
   int (*open)(const char* path, int flags);
   ssize_t (*read)(int fd, void* buffer, std::size_t length);
+  int (*close)(int fd);
+  int (*fstat)(int fd, struct stat* status);
+  // fcntl(fd, F_SETFL, ...) with O_NONBLOCK cleared; 0 or -1 with errno.
+  int (*clear_nonblock)(int fd);
+  // ioctl(fd, RNDGETENTCNT, ...): 0 when fd is the kernel's random device, else -1 with errno.
+  int (*entropy_count)(int fd);
   // getrandom without a system call (the vDSO's), or nullptr for none.
   ssize_t (*fast_getrandom)(void* buffer, std::size_t length, unsigned int flags) = nullptr;
 };
@@ -28,8 +35,12 @@ KernelCalls RealKernelCalls();
 
 // The kernel's cryptographically secure generator. A request goes to getrandom (flags 0); when
 // that fails or comes back short, the request is served from /dev/urandom, opened on first need
-// (close-on-exec) and kept open. After getrandom reports ENOSYS it is not asked again. When the
-// process's first request has waited `warn_after` for the kernel's pool, `warn` is called once.
+// (close-on-exec, not following a symbolic link, never waiting on a FIFO) and kept open. Only the
+// kernel's random device may serve: a character device that answers RNDGETENTCNT. Anything else
+// in its place (a file, /dev/zero, a FIFO, a directory) is a failure, never a source. After
+// getrandom reports ENOSYS it is not asked again. The first request probes getrandom without
+// waiting; if the pool is not ready, or the probe is refused for any reason but ENOSYS, it asks
+// again without flags, and if that has waited `warn_after` for the kernel, `warn` is called once.
 // Once a getrandom system call has filled a request, later requests try fast_getrandom first; the
 // first time it fails or comes back short, it is dropped and the request goes to getrandom.
 class SecureRandom {
@@ -39,12 +50,15 @@ class SecureRandom {
   SecureRandom& operator=(const SecureRandom&) = delete;
 
   // Fills `out` whole. Returns nothing on success, else the failure's text, for example
-  // "open /dev/urandom: no such file or directory", "read /dev/urandom: ..." or "EOF" (the
-  // device gave nothing; "unexpected EOF" when it stopped part way).
+  // "open /dev/urandom: no such file or directory", "open /dev/urandom: not a random device",
+  // "read /dev/urandom: ..." or "EOF" (the device gave nothing; "unexpected EOF" when it stopped
+  // part way).
   std::optional<std::string> Fill(std::span<std::uint8_t> out);
 
  private:
   std::optional<std::string> FillFromDevice(std::span<std::uint8_t> out);
+  // Opens the device and checks that it is the kernel's random device; the failure's text if not.
+  std::optional<std::string> OpenDevice();
   // Both return how many bytes of `out`, from the front, getrandom filled (0 when it failed).
   std::size_t GetrandomFirst(std::span<std::uint8_t> out);
   std::size_t Getrandom(std::span<std::uint8_t> out);

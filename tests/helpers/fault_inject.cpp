@@ -3,8 +3,12 @@
 // Runs PROGRAM with argv ARGV0 ARGS... after breaking the random sources it would use:
 //   --no-getrandom          getrandom fails with ENOSYS (a seccomp filter)
 //   --getrandom-errno=N     getrandom fails with errno N
+//   --nonblocking-getrandom-errno=N
+//                           getrandom fails with errno N when called with GRND_NONBLOCK only
 //   --no-urandom            /dev/urandom does not exist (an empty tmpfs over /dev)
-//   --urandom-file=PATH     PATH is bind-mounted over /dev/urandom
+//   --urandom-file=PATH     PATH (a file, a FIFO, another device) is bind-mounted over /dev/urandom
+//   --urandom-dir           /dev/urandom is an empty directory (in an empty tmpfs over /dev)
+//   --rlimit-as=BYTES       the address space is limited to BYTES (RLIMIT_AS, soft and hard)
 // The mounts live in a private mount namespace, so nothing outside the child sees them. When a
 // fault cannot be set up (no privileges, say) the reason goes to standard error and the status
 // is 125, so that callers can tell "the machine refused" from the program's own results.
@@ -15,6 +19,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -40,7 +47,9 @@ constexpr int kExecFailed = 127;
   std::fprintf(stderr,
                "fault_inject: %s\n"
                "usage: fault_inject [--no-getrandom] [--getrandom-errno=N] [--no-urandom] "
-               "[--urandom-file=PATH] -- PROGRAM ARGV0 [ARGS...]\n",
+               "[--nonblocking-getrandom-errno=N] [--urandom-file=PATH] [--urandom-dir] "
+               "[--rlimit-as=BYTES] -- PROGRAM ARGV0 "
+               "[ARGS...]\n",
                problem.c_str());
   std::exit(kSetupFailed);
 }
@@ -63,6 +72,16 @@ void HideUrandom() {
   if (mount("tmpfs", "/dev", "tmpfs", 0, "mode=755") != 0) Refuse("mount tmpfs on /dev", errno);
 }
 
+void UrandomIsADirectory() {
+  HideUrandom();
+  if (mkdir("/dev/urandom", 0755) != 0) Refuse("mkdir /dev/urandom", errno);
+}
+
+void LimitAddressSpace(rlim_t bytes) {
+  const rlimit limit = {bytes, bytes};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) Refuse("setrlimit(RLIMIT_AS)", errno);
+}
+
 void ReplaceUrandom(const std::string& path) {
   EnterPrivateMountNamespace();
   if (mount(path.c_str(), "/dev/urandom", nullptr, MS_BIND, nullptr) != 0) {
@@ -70,18 +89,27 @@ void ReplaceUrandom(const std::string& path) {
   }
 }
 
-void FailGetrandom(int error) {
-  sock_filter program[] = {
+// getrandom fails with `error`; with `only_nonblocking`, only when asked not to wait.
+void FailGetrandom(int error, bool only_nonblocking) {
+  const sock_filter refuse = BPF_STMT(
+      BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA));
+  const sock_filter allow = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+  std::vector<sock_filter> program = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      allow,
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K,
-               SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 1, 0),
+      allow,
   };
-  sock_fprog filter = {static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+  if (only_nonblocking) {
+    // The flags are the third argument; their low 32 bits come first on x86-64.
+    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, GRND_NONBLOCK, 1, 0));
+    program.push_back(allow);
+  }
+  program.push_back(refuse);
+  sock_fprog filter = {static_cast<unsigned short>(program.size()), program.data()};
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) Refuse("prctl(PR_SET_NO_NEW_PRIVS)", errno);
   if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
     Refuse("install seccomp filter", errno);
@@ -98,6 +126,16 @@ int ParseErrno(const char* text) {
   return static_cast<int>(value);
 }
 
+rlim_t ParseBytes(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value == 0) {
+    Usage(std::string("bad byte count: ") + text);
+  }
+  return static_cast<rlim_t>(value);
+}
+
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -106,7 +144,10 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 int main(int argc, char** argv) {
   int getrandom_errno = 0;
+  bool only_nonblocking = false;
   bool hide_urandom = false;
+  bool urandom_dir = false;
+  rlim_t address_space = 0;
   std::vector<std::string> urandom_files;
   int i = 1;
   for (; i < argc; ++i) {
@@ -116,10 +157,17 @@ int main(int argc, char** argv) {
       getrandom_errno = ENOSYS;
     } else if (StartsWith(arg, "--getrandom-errno=")) {
       getrandom_errno = ParseErrno(argv[i] + std::strlen("--getrandom-errno="));
+    } else if (StartsWith(arg, "--nonblocking-getrandom-errno=")) {
+      getrandom_errno = ParseErrno(argv[i] + std::strlen("--nonblocking-getrandom-errno="));
+      only_nonblocking = true;
     } else if (arg == "--no-urandom") {
       hide_urandom = true;
     } else if (StartsWith(arg, "--urandom-file=")) {
       urandom_files.push_back(arg.substr(std::strlen("--urandom-file=")));
+    } else if (arg == "--urandom-dir") {
+      urandom_dir = true;
+    } else if (StartsWith(arg, "--rlimit-as=")) {
+      address_space = ParseBytes(argv[i] + std::strlen("--rlimit-as="));
     } else {
       Usage("unknown option " + arg);
     }
@@ -130,12 +178,15 @@ int main(int argc, char** argv) {
   const char* program = argv[i];
 
   // Mounts first: once the filter is in place, no system call of the set-up should meet it.
-  if (hide_urandom && !urandom_files.empty()) {
-    Usage("--no-urandom and --urandom-file exclude each other");
+  if (hide_urandom + urandom_dir + !urandom_files.empty() > 1) {
+    Usage("--no-urandom, --urandom-dir and --urandom-file exclude each other");
   }
   if (hide_urandom) HideUrandom();
+  if (urandom_dir) UrandomIsADirectory();
   for (const std::string& path : urandom_files) ReplaceUrandom(path);
-  if (getrandom_errno != 0) FailGetrandom(getrandom_errno);
+  if (getrandom_errno != 0) FailGetrandom(getrandom_errno, only_nonblocking);
+  // Last, so that nothing of the set-up counts against the limit but the program itself.
+  if (address_space != 0) LimitAddressSpace(address_space);
 
   execv(program, argv + i + 1);
   std::fprintf(stderr, "fault_inject: execv %s: %s\n", program, std::strerror(errno));

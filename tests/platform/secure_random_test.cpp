@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -48,6 +49,13 @@ struct FakeKernel {
   std::vector<Step> read_steps;
   std::vector<std::size_t> read_lengths;
   std::vector<int> read_fds;
+  // What stands at the device's path, and how the checks of it answer.
+  mode_t device_mode = S_IFCHR | 0666;
+  int fstat_error = 0;
+  int entropy_count_error = 0;  // ENOTTY: a device that is not the random one
+  int clear_nonblock_error = 0;
+  std::vector<int> closed_fds;
+  std::vector<int> cleared_fds;
   std::vector<Step> fast_steps;  // the same for the getrandom without a system call
   std::vector<GetrandomCall> fast_calls;
 };
@@ -89,14 +97,58 @@ ssize_t FakeRead(int fd, void* buffer, std::size_t length) {
   return Answer(fake.read_steps, index, buffer, length, kFromDevice);
 }
 
+int FakeClose(int fd) {
+  fake.closed_fds.push_back(fd);
+  return 0;
+}
+
+int FakeFstat(int /*fd*/, struct stat* status) {
+  if (fake.fstat_error != 0) {
+    errno = fake.fstat_error;
+    return -1;
+  }
+  *status = {};
+  status->st_mode = fake.device_mode;
+  return 0;
+}
+
+int FakeClearNonblock(int fd) {
+  fake.cleared_fds.push_back(fd);
+  if (fake.clear_nonblock_error != 0) {
+    errno = fake.clear_nonblock_error;
+    return -1;
+  }
+  return 0;
+}
+
+int FakeEntropyCount(int /*fd*/) {
+  if (fake.entropy_count_error != 0) {
+    errno = fake.entropy_count_error;
+    return -1;
+  }
+  return 0;
+}
+
 ssize_t FakeFastGetrandom(void* buffer, std::size_t length, unsigned int flags) {
   std::size_t index = fake.fast_calls.size();
   fake.fast_calls.push_back({length, flags});
   return Answer(fake.fast_steps, index, buffer, length, kFromFast);
 }
 
-constexpr KernelCalls kFakeCalls = {FakeGetrandom, FakeOpen, FakeRead};
-constexpr KernelCalls kFakeCallsWithFast = {FakeGetrandom, FakeOpen, FakeRead, FakeFastGetrandom};
+constexpr KernelCalls kFakeCalls = {
+    .getrandom = FakeGetrandom,
+    .open = FakeOpen,
+    .read = FakeRead,
+    .close = FakeClose,
+    .fstat = FakeFstat,
+    .clear_nonblock = FakeClearNonblock,
+    .entropy_count = FakeEntropyCount,
+};
+constexpr KernelCalls kFakeCallsWithFast = [] {
+  KernelCalls calls = kFakeCalls;
+  calls.fast_getrandom = FakeFastGetrandom;
+  return calls;
+}();
 
 std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t value) {
   return std::vector<std::uint8_t>(n, value);
@@ -137,6 +189,7 @@ TEST_F(SecureRandomTest, GetrandomServesEveryRequestWhenItWorks) {
 }
 
 // A failing getrandom hands the request to the device; only ENOSYS retires getrandom for good.
+// A refused probe is asked again without flags before the device serves.
 struct GetrandomFailureCase {
   const char* name;
   int error;
@@ -147,7 +200,8 @@ struct GetrandomFailureCase {
 constexpr GetrandomFailureCase kGetrandomFailures[] = {
     {"ENOSYS on the probe", ENOSYS, true, false},
     {"ENOSYS on a later request", ENOSYS, false, false},
-    {"EPERM on the probe", EPERM, true, true},
+    {"EPERM on the probe and without flags", EPERM, true, true},
+    {"EINVAL on the probe and without flags", EINVAL, true, true},
     {"EPERM on a later request", EPERM, false, true},
     {"EFAULT on a later request", EFAULT, false, true},
 };
@@ -158,6 +212,9 @@ TEST_F(SecureRandomTest, FailingGetrandomFallsBackToTheDevice) {
     fake = FakeKernel{};
     if (!c.failing_request_is_first) fake.getrandom_steps.push_back(Step{});
     fake.getrandom_steps.push_back(Step{.error = c.error});
+    // Any refusal of the probe but ENOSYS is asked again without flags, and refused again here.
+    const bool asked_twice = c.failing_request_is_first && c.error != ENOSYS;
+    if (asked_twice) fake.getrandom_steps.push_back(Step{.error = c.error});
     SecureRandom source = MakeSource();
     std::vector<std::uint8_t> out(64);
     if (!c.failing_request_is_first) {
@@ -167,18 +224,42 @@ TEST_F(SecureRandomTest, FailingGetrandomFallsBackToTheDevice) {
 
     ASSERT_EQ(source.Fill(out), std::nullopt);
     EXPECT_EQ(out, Bytes(64, kFromDevice));
-    EXPECT_EQ(fake.getrandom_calls.size(), calls_before + 1);
+    EXPECT_EQ(fake.getrandom_calls.size(), calls_before + (asked_twice ? 2 : 1));
+    calls_before = fake.getrandom_calls.size();
 
     // The next request: getrandom again (it works now), or straight to the device.
     std::vector<std::uint8_t> next(16);
     ASSERT_EQ(source.Fill(next), std::nullopt);
     if (c.tried_again) {
       EXPECT_EQ(next, Bytes(16, kFromGetrandom));
-      EXPECT_EQ(fake.getrandom_calls.size(), calls_before + 2);
+      EXPECT_EQ(fake.getrandom_calls.size(), calls_before + 1);
     } else {
       EXPECT_EQ(next, Bytes(16, kFromDevice));
-      EXPECT_EQ(fake.getrandom_calls.size(), calls_before + 1);
+      EXPECT_EQ(fake.getrandom_calls.size(), calls_before);
     }
+  }
+}
+
+// A filter may refuse the probe's flag and still allow getrandom without it: that call serves the
+// first request, watched by the warning timer like a probe that found the pool not ready.
+TEST_F(SecureRandomTest, RefusedProbeIsAskedAgainWithoutFlags) {
+  for (const int error : {EPERM, EINVAL, EFAULT}) {
+    SCOPED_TRACE("probe refused with errno " + std::to_string(error));
+    fake = FakeKernel{};
+    warn_count_ = 0;
+    fake.getrandom_steps = {Step{.error = error}, Step{.sleep_ms = 300}};
+    SecureRandom source = MakeSource(milliseconds(20));
+    std::vector<std::uint8_t> out(16);
+
+    ASSERT_EQ(source.Fill(out), std::nullopt);
+
+    EXPECT_EQ(out, Bytes(16, kFromGetrandom));
+    ASSERT_EQ(fake.getrandom_calls.size(), 2u);
+    EXPECT_EQ(fake.getrandom_calls[0].flags, static_cast<unsigned>(GRND_NONBLOCK));
+    EXPECT_EQ(fake.getrandom_calls[1].flags, 0u);
+    EXPECT_EQ(fake.getrandom_calls[1].length, 16u);
+    EXPECT_EQ(warn_count_, 1);
+    EXPECT_TRUE(fake.open_paths.empty());
   }
 }
 
@@ -232,8 +313,12 @@ TEST_F(SecureRandomTest, DeviceIsOpenedOnceAndKeptOpen) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(source.Fill(out), std::nullopt);
 
   EXPECT_EQ(fake.open_paths, std::vector<std::string>{"/dev/urandom"});
-  EXPECT_EQ(fake.open_flags, std::vector<int>{O_RDONLY | O_CLOEXEC});
+  // Not following a link, and not waiting for a writer should a FIFO stand there; the device
+  // itself is then read blocking.
+  EXPECT_EQ(fake.open_flags, std::vector<int>{O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK});
+  EXPECT_EQ(fake.cleared_fds, std::vector<int>{kDeviceFd});
   EXPECT_EQ(fake.read_fds, (std::vector<int>{kDeviceFd, kDeviceFd, kDeviceFd}));
+  EXPECT_TRUE(fake.closed_fds.empty());
 }
 
 TEST_F(SecureRandomTest, DeviceReadsContinueUntilTheRequestIsFull) {
@@ -245,6 +330,48 @@ TEST_F(SecureRandomTest, DeviceReadsContinueUntilTheRequestIsFull) {
   ASSERT_EQ(source.Fill(out), std::nullopt);
   EXPECT_EQ(out, Bytes(64, kFromDevice));
   EXPECT_EQ(fake.read_lengths, (std::vector<std::size_t>{64, 63, 33, 31}));
+}
+
+// Whatever stands at /dev/urandom must be the kernel's random device before a byte is read from
+// it; anything else is closed again and reported, and the same report comes at every request.
+struct DeviceCheckCase {
+  const char* name;
+  mode_t mode;
+  int fstat_error;
+  int entropy_count_error;
+  int clear_nonblock_error;
+  std::string failure;
+};
+
+TEST_F(SecureRandomTest, OnlyTheKernelsRandomDeviceServes) {
+  const std::string kNotRandom = "open /dev/urandom: not a random device";
+  const DeviceCheckCase cases[] = {
+      {"regular file", S_IFREG | 0644, 0, 0, 0, kNotRandom},
+      {"FIFO", S_IFIFO | 0644, 0, 0, 0, kNotRandom},
+      {"directory", S_IFDIR | 0755, 0, 0, 0, kNotRandom},
+      {"block device", S_IFBLK | 0660, 0, 0, 0, kNotRandom},
+      {"other character device (/dev/zero)", S_IFCHR | 0666, 0, ENOTTY, 0, kNotRandom},
+      {"fstat fails", S_IFCHR | 0666, EIO, 0, 0, "open /dev/urandom: input/output error"},
+      {"O_NONBLOCK cannot be cleared", S_IFCHR | 0666, 0, 0, EBADF,
+       "open /dev/urandom: bad file descriptor"},
+  };
+  for (const DeviceCheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeKernel{};
+    fake.getrandom_steps = {Step{.error = ENOSYS}};
+    fake.device_mode = c.mode;
+    fake.fstat_error = c.fstat_error;
+    fake.entropy_count_error = c.entropy_count_error;
+    fake.clear_nonblock_error = c.clear_nonblock_error;
+    SecureRandom source = MakeSource();
+    std::vector<std::uint8_t> out(32, 0);
+
+    EXPECT_EQ(source.Fill(out), c.failure);
+    EXPECT_EQ(source.Fill(out), c.failure);
+    EXPECT_TRUE(fake.read_lengths.empty()) << "read from what is not the device";
+    EXPECT_EQ(out, Bytes(32, 0));
+    EXPECT_EQ(fake.closed_fds, (std::vector<int>{kDeviceFd, kDeviceFd}));
+  }
 }
 
 struct DeviceFailureCase {
@@ -260,6 +387,11 @@ TEST_F(SecureRandomTest, DeviceFailuresAreReportedAsText) {
   const DeviceFailureCase cases[] = {
       {"missing device", ENOENT, {kEnosys}, {}, "open /dev/urandom: no such file or directory"},
       {"unreadable device", EACCES, {kEnosys}, {}, "open /dev/urandom: permission denied"},
+      {"device is a symbolic link",
+       ELOOP,
+       {kEnosys},
+       {},
+       "open /dev/urandom: too many levels of symbolic links"},
       {"read error", 0, {kEnosys}, {Step{.error = EIO}}, "read /dev/urandom: input/output error"},
       {"read error after some bytes",
        0,
@@ -349,16 +481,17 @@ TEST_F(SecureRandomTest, FastGetrandomServesRequestsAfterTheFirstSystemCall) {
 struct NoSystemCallYetCase {
   const char* name;
   std::vector<Step> getrandom_steps;
-  // Whether the second request, served by getrandom again, lets the third go the fast way.
-  bool fast_from_third;
+  // The first of three requests that the fast way serves (1-based), or 0 for none.
+  int first_fast_request;
 };
 
 TEST_F(SecureRandomTest, FastGetrandomWaitsForASystemCallThatFilledARequest) {
   const NoSystemCallYetCase cases[] = {
-      {"probe refused", {Step{.error = EPERM}}, true},
-      {"probe short", {Step{.bytes = 5}}, true},
-      {"getrandom missing", {Step{.error = ENOSYS}}, false},
-      {"refused every time", std::vector<Step>(3, Step{.error = EPERM}), false},
+      {"probe refused, the call without flags works", {Step{.error = EPERM}}, 2},
+      {"probe and the call without flags refused", {Step{.error = EPERM}, Step{.error = EPERM}}, 3},
+      {"probe short", {Step{.bytes = 5}}, 3},
+      {"getrandom missing", {Step{.error = ENOSYS}}, 0},
+      {"refused every time", std::vector<Step>(4, Step{.error = EPERM}), 0},
   };
   for (const NoSystemCallYetCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,8 +502,12 @@ TEST_F(SecureRandomTest, FastGetrandomWaitsForASystemCallThatFilledARequest) {
 
     for (int request = 0; request < 3; ++request) ASSERT_EQ(source.Fill(out), std::nullopt);
 
-    EXPECT_EQ(fake.fast_calls.size(), c.fast_from_third ? 1u : 0u);
-    EXPECT_EQ(out, Bytes(16, c.fast_from_third ? kFromFast : kFromDevice));
+    const std::size_t fast_requests = c.first_fast_request == 0 ? 0 : 4 - c.first_fast_request;
+    EXPECT_EQ(fake.fast_calls.size(), fast_requests);
+    if (c.first_fast_request != 0)
+      EXPECT_EQ(out, Bytes(16, kFromFast));
+    else
+      EXPECT_EQ(out, Bytes(16, kFromDevice));
   }
 }
 
