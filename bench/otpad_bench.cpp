@@ -81,7 +81,7 @@ void BM_GenerateOTP_Kernel(benchmark::State& state) {
     random_bytes += out.size();
     SecureRandomBytes(out);
   };
-  for (auto _ : state) benchmark::DoNotOptimize(testOnlyGenerateOTP(chunks, counting));
+  for (auto _ : state) benchmark::DoNotOptimize(GenerateOTPFrom(chunks, counting));
   ReportPad(state, chunks, random_bytes);
 }
 BENCHMARK(BM_GenerateOTP_Kernel)
@@ -95,7 +95,7 @@ void BM_GenerateOTP_Seam(benchmark::State& state) {
   const std::int64_t chunks = state.range(0);
   FastBytes bytes;
   const RandomFill fill = [&bytes](std::span<std::uint8_t> out) { bytes.Fill(out); };
-  for (auto _ : state) benchmark::DoNotOptimize(testOnlyGenerateOTP(chunks, fill));
+  for (auto _ : state) benchmark::DoNotOptimize(GenerateOTPFrom(chunks, fill));
   ReportPad(state, chunks, bytes.consumed);
 }
 BENCHMARK(BM_GenerateOTP_Seam)
@@ -126,7 +126,7 @@ BENCHMARK_CAPTURE(BM_Getrandom, vdso, true)->ComputeStatistics("min", Fastest);
 std::string PadText(std::int64_t symbols) {
   FastBytes bytes;
   const RandomFill fill = [&bytes](std::span<std::uint8_t> out) { bytes.Fill(out); };
-  std::string pad = testOnlyGenerateOTP((symbols + 4) / 5, fill);
+  std::string pad = GenerateOTPFrom((symbols + 4) / 5, fill);
   // Drop the symbols beyond `symbols` from the end of the last chunk.
   pad.resize(pad.size() - 1 - static_cast<std::size_t>((5 - symbols % 5) % 5));
   return pad;

@@ -136,7 +136,7 @@ std::string SymbolsOf(std::string_view text) {
 
 std::string Pad(std::int64_t chunks, std::string_view random) {
   InputRandom source(random);
-  return otpad::testOnlyGenerateOTP(chunks,
+  return otpad::GenerateOTPFrom(chunks,
                                     [&source](std::span<std::uint8_t> out) { source.Fill(out); });
 }
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "e2e/pad_layout.h"
@@ -61,7 +63,20 @@ TEST(GenerateOTP, NonPositiveCountsAreEmptyAndDrawNothing) {
   for (std::int64_t chunks : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-5},
                               std::numeric_limits<std::int64_t>::min()}) {
     SCOPED_TRACE(chunks);
-    EXPECT_EQ(testOnlyGenerateOTP(chunks, must_not_draw), "");
+    EXPECT_EQ(GenerateOTPFrom(chunks, must_not_draw), "");
+  }
+}
+
+// Counts whose text no string can hold are refused before anything is drawn or allocated, also
+// where 6 * chunks wraps around in size_t and would look small.
+TEST(GenerateOTP, CountsBeyondAnyStringAreRefused) {
+  const RandomFill must_not_draw = [](std::span<std::uint8_t>) { FAIL() << "random source used"; };
+  const auto first_too_large = static_cast<std::int64_t>(std::string().max_size() / 6 + 1);
+  const std::int64_t wraps_to_two = 3074457345618258603;  // 6 * this = 2^64 + 2
+  for (const std::int64_t chunks :
+       {first_too_large, wraps_to_two, std::numeric_limits<std::int64_t>::max()}) {
+    SCOPED_TRACE(chunks);
+    EXPECT_THROW(GenerateOTPFrom(chunks, must_not_draw), std::length_error);
   }
 }
 
@@ -78,17 +93,17 @@ TEST(GenerateOTP, LayoutForCountsAroundALine) {
 TEST(GenerateOTP, ExactBytesOfSmallPads) {
   CountingSource source;
   source.next = 1;  // words 1..71 all give the value 0, word 72 gives 1
-  EXPECT_EQ(testOnlyGenerateOTP(1, source.Fill()), "AAAAA ");
-  EXPECT_EQ(testOnlyGenerateOTP(11, WordsThen({}, 0xFFFFFFFF)),
+  EXPECT_EQ(GenerateOTPFrom(1, source.Fill()), "AAAAA ");
+  EXPECT_EQ(GenerateOTPFrom(11, WordsThen({}, 0xFFFFFFFF)),
             "99999 99999 99999 99999 99999 99999 99999 99999 99999 99999\n99999 ");
-  EXPECT_EQ(testOnlyGenerateOTP(2, WordsThen({72}, 0xFFFFFFFF)), "AAAAB 99999 ");
+  EXPECT_EQ(GenerateOTPFrom(2, WordsThen({72}, 0xFFFFFFFF)), "AAAAB 99999 ");
 }
 
 // Word 0 is the one word that would give the value 0 a 72nd way to be drawn: it must be skipped,
 // however often it comes, and the next acceptable word decides the chunk.
 TEST(GenerateOTP, RejectedWordsAreSkipped) {
-  EXPECT_EQ(testOnlyGenerateOTP(1, WordsThen(std::vector<std::uint32_t>(10000, 0), 72)), "AAAAB ");
-  EXPECT_EQ(testOnlyGenerateOTP(2, WordsThen({0, 0, 0, 0xFFFFFFFF, 0}, 72)), "99999 AAAAB ");
+  EXPECT_EQ(GenerateOTPFrom(1, WordsThen(std::vector<std::uint32_t>(10000, 0), 72)), "AAAAB ");
+  EXPECT_EQ(GenerateOTPFrom(2, WordsThen({0, 0, 0, 0xFFFFFFFF, 0}, 72)), "99999 AAAAB ");
 }
 
 std::uint32_t Power36(std::size_t exponent) {
@@ -122,7 +137,7 @@ TEST(GenerateOTP, ExactlyOneWordOfEachValueWith72IsRejected) {
     for (std::uint32_t k = 0; k < c.words; ++k) {
       SCOPED_TRACE(k);
       const bool rejected = c.words == 72 && k == 0;
-      EXPECT_EQ(testOnlyGenerateOTP(1, WordsThen({first + k}, 0xFFFFFFFF)),
+      EXPECT_EQ(GenerateOTPFrom(1, WordsThen({first + k}, 0xFFFFFFFF)),
                 (rejected ? "99999" : symbols) + " ");
     }
   }
@@ -138,7 +153,7 @@ TEST(GenerateOTP, EveryValueHasTheSameNumberOfWords) {
     SCOPED_TRACE(first_word);
     CountingSource source;
     source.next = first_word;
-    const std::string pad = testOnlyGenerateOTP(kValues * 71, source.Fill());
+    const std::string pad = GenerateOTPFrom(kValues * 71, source.Fill());
     std::map<std::uint32_t, int> words_per_value;
     std::uint32_t previous = 0;
     for (std::size_t i = 0; i < pad.size(); i += 6) {
@@ -166,11 +181,11 @@ TEST(GenerateOTP, AsksForFourBytesAChunkInBlocksOfAtMost64KiB) {
     requests.push_back(out.size());
     std::memset(out.data(), 0xFF, out.size());
   };
-  EXPECT_TRUE(IsPadText(testOnlyGenerateOTP(chunks, all_ones), chunks));
+  EXPECT_TRUE(IsPadText(GenerateOTPFrom(chunks, all_ones), chunks));
   EXPECT_EQ(requests, (std::vector<std::size_t>{65536, 65536, 65536, 3392}));
 
   requests.clear();
-  testOnlyGenerateOTP(200, all_ones);
+  GenerateOTPFrom(200, all_ones);
   EXPECT_EQ(requests, std::vector<std::size_t>{800});
 }
 
@@ -178,7 +193,7 @@ TEST(GenerateOTP, ReadsBackAsTheDrawnSymbols) {
   CountingSource source;
   source.next = 1;
   const std::int64_t chunks = 23;
-  const std::string pad = testOnlyGenerateOTP(chunks, source.Fill());
+  const std::string pad = GenerateOTPFrom(chunks, source.Fill());
   const std::vector<std::int64_t> nums = TextToNums(pad);
   ASSERT_EQ(nums.size(), static_cast<std::size_t>(chunks * 5));
   for (std::size_t i = 0; i < nums.size(); ++i) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "pad_definitions/pad_definitions.h"
 #include "platform/memory.h"
@@ -121,8 +123,12 @@ void AdviseHugePages(const char* data, std::size_t size) {
 
 }  // namespace
 
-std::string testOnlyGenerateOTP(std::int64_t chunks, const RandomFill& fill) {
+std::string GenerateOTPFrom(std::int64_t chunks, const RandomFill& fill) {
   if (chunks <= 0) return {};
+  // Counts the command line can never reach (it is bounded by memory), but a caller could.
+  if (static_cast<std::uint64_t>(chunks) > std::string().max_size() / kBytesPerChunk) {
+    throw std::length_error("pad text longer than a string can hold");
+  }
   const std::size_t size = static_cast<std::size_t>(chunks) * kBytesPerChunk;
   std::string otpstring;
   otpstring.reserve(size);
@@ -142,7 +148,7 @@ std::string testOnlyGenerateOTP(std::int64_t chunks, const RandomFill& fill) {
 }
 
 std::string GenerateOTP(std::int64_t chunks) {
-  return testOnlyGenerateOTP(chunks, SecureRandomBytes);
+  return GenerateOTPFrom(chunks, SecureRandomBytes);
 }
 
 std::int64_t MaxPadChunks() {

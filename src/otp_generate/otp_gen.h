@@ -11,13 +11,15 @@ namespace otpad {
 // the kernel's secure random source. Groups are followed by a space, every tenth by a newline
 // instead, so the text is exactly 6 * chunks bytes. chunks <= 0 gives "" and touches no random
 // source. A failing random source ends the process (see secure_random.h); nothing is returned.
-// chunks must not exceed MaxPadChunks(); a pad that cannot be allocated throws std::bad_alloc.
+// chunks must not exceed MaxPadChunks(); a pad that cannot be allocated throws std::bad_alloc,
+// and one whose size does not fit in memory's address range std::length_error.
 std::string GenerateOTP(std::int64_t chunks);
 
 // The largest chunk count this machine is asked to hold: half of UsableMemoryBytes() in pad text.
 std::int64_t MaxPadChunks();
 
-// GenerateOTP with its random bytes taken from `fill` instead of the kernel.
-std::string testOnlyGenerateOTP(std::int64_t chunks, const RandomFill& fill);
+// GenerateOTP with its random bytes taken from `fill`: GenerateOTP is this with the kernel's
+// source, and tests and benchmarks feed it chosen words.
+std::string GenerateOTPFrom(std::int64_t chunks, const RandomFill& fill);
 
 }  // namespace otpad
