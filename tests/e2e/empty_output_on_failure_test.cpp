@@ -68,7 +68,7 @@ TEST(EmptyOutputOnFailure, RejectedCommandLinesPrintNothingWhateverCameBefore) {
   }
 }
 
-// `size` bytes that any draw can use: only a short supply is meant to fail here.
+// `size` bytes that would pass for random ones.
 std::string RandomBytes(std::size_t size) {
   std::mt19937 engine(static_cast<unsigned>(size));
   std::string bytes(size, '\0');
@@ -76,24 +76,23 @@ std::string RandomBytes(std::size_t size) {
   return bytes;
 }
 
-struct InterruptedCase {
+struct LargePadCase {
   const char* name;
   std::vector<std::string> args;
-  std::size_t device_bytes;  // well short of what the pad needs, at least 3.2 bytes a chunk
 };
 
-// getrandom refused and a device that runs dry: the pad fails after part of it has been drawn,
-// and none of it may be shown.
-TEST(EmptyOutputOnFailure, APadCutShortByTheRandomSourcePrintsNothing) {
-  const InterruptedCase cases[] = {
-      // 50,000 chunks need over 160,000 bytes; the first 100,000 serve whole requests.
-      {"generate", {"-generate", "-chunks", "50000"}, 100'000},
-      // 120,000 letters make 24,000 chunks, which need over 77,000 bytes.
-      {"encrypt without a key", {"-encrypt", std::string(120'000, 'a')}, 40'000},
+// getrandom refused and a file of random-looking bytes in the place of the device, as large as
+// the pad needs: it would give the same pad to every run, so it is refused before any of it is
+// read, and nothing is shown. (A device that runs dry part way can only be a test's fake now; the
+// unit tests of the random source cover it.)
+TEST(EmptyOutputOnFailure, AFileInThePlaceOfTheDevicePrintsNothing) {
+  const LargePadCase cases[] = {
+      {"generate", {"-generate", "-chunks", "50000"}},
+      {"encrypt without a key", {"-encrypt", std::string(120'000, 'a')}},
   };
-  for (const InterruptedCase& c : cases) {
+  const DeviceFile device(RandomBytes(400'000));
+  for (const LargePadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const DeviceFile device(RandomBytes(c.device_bytes));
     const RunOptions options = WithFaults({"--no-getrandom", "--urandom-file=" + device.path()});
     std::string why;
     if (!FaultsAvailable(options.faults, &why)) GTEST_SKIP() << why;
@@ -103,7 +102,7 @@ TEST(EmptyOutputOnFailure, APadCutShortByTheRandomSourcePrintsNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-              "fatal error: secure random source failed: unexpected EOF");
+              "fatal error: secure random source failed: open /dev/urandom: not a random device");
   }
 }
 
