@@ -197,6 +197,7 @@ std::optional<std::string> SecureRandom::FillFromDevice(std::span<std::uint8_t> 
   return std::nullopt;
 }
 
+#ifdef OTPAD_TEST_SEAMS
 namespace {
 
 RandomFill& ReplacedFill() {
@@ -207,12 +208,15 @@ RandomFill& ReplacedFill() {
 }  // namespace
 
 void testOnlySetRandomFill(RandomFill fill) { ReplacedFill() = std::move(fill); }
+#endif
 
 void SecureRandomBytes(std::span<std::uint8_t> out) {
+#ifdef OTPAD_TEST_SEAMS
   if (const RandomFill& replaced = ReplacedFill()) {
     replaced(out);
     return;
   }
+#endif
   static SecureRandom source(RealKernelCalls(), std::chrono::seconds(60),
                              [] { WriteAll(STDERR_FILENO, {texts::kRandomSlowWarning}); });
   if (std::optional<std::string> failure = source.Fill(out)) DieOfRandomFailure(*failure);

@@ -79,9 +79,11 @@ class SecureRandom {
 // and ends the process with status 2.
 void SecureRandomBytes(std::span<std::uint8_t> out);
 
+#ifdef OTPAD_TEST_SEAMS
 // Makes SecureRandomBytes take its bytes from `fill` instead of the kernel; an empty function
-// restores the kernel. Only tests and fuzz targets call this.
+// restores the kernel. Only in the build for tests and fuzz targets, never in the program.
 void testOnlySetRandomFill(RandomFill fill);
+#endif
 
 // Writes the crash report for `failure` and ends the process with status 2.
 [[noreturn]] void DieOfRandomFailure(std::string_view failure);
