@@ -1,12 +1,15 @@
 // otpad: one-time pads over the alphabet A-Z0-9 that a person can check by hand.
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,18 +25,33 @@
 namespace otpad {
 namespace {
 
-enum Option { kGenerate, kChunks, kEncrypt, kDecrypt, kKey };
+enum Option { kGenerate, kChunks, kEncrypt, kDecrypt, kKey, kOptionCount };
 
-constexpr std::array<flags::Spec, 5> kOptions = {{
+constexpr std::array<flags::Spec, kOptionCount> kOptions = {{
     {"generate", flags::Kind::kBool, "false", texts::kHelpGenerate},
     {"chunks", flags::Kind::kInt, "200", texts::kHelpChunks},
     {"encrypt", flags::Kind::kString, "", texts::kHelpEncrypt},
     {"decrypt", flags::Kind::kString, "", texts::kHelpDecrypt},
     {"key", flags::Kind::kString, "", texts::kHelpKey},
 }};
+// The values are read by these indexes, so each must name its own row.
+static_assert(kOptions[kGenerate].name == "generate" && kOptions[kChunks].name == "chunks" &&
+              kOptions[kEncrypt].name == "encrypt" && kOptions[kDecrypt].name == "decrypt" &&
+              kOptions[kKey].name == "key");
 
 // Messages to standard error: a failure to write them has nowhere to be reported.
 void WriteError(std::string_view text) { WriteAll(STDERR_FILENO, {text}); }
+
+// The text of a count without allocating: an out-of-memory report must not need memory.
+struct CountText {
+  explicit CountText(std::int64_t count) {
+    length = static_cast<std::size_t>(std::to_chars(digits.begin(), digits.end(), count).ptr -
+                                      digits.begin());
+  }
+  std::string_view view() const { return {digits.data(), length}; }
+  std::array<char, 24> digits{};
+  std::size_t length = 0;
+};
 
 // Writes a result to standard output as one write. A closed pipe ends the process by SIGPIPE
 // before this returns; any other failure is reported, so that a lost pad is never a success.
@@ -47,24 +65,29 @@ ExitStatus PrintResult(std::initializer_list<std::string_view> pieces, ExitStatu
 }
 
 ExitStatus GenerateMode(std::int64_t genpadchunks) {
-  const std::string count = std::to_string(genpadchunks);
+  const CountText count(genpadchunks);
   // Finding the limit means reading the machine's memory figures. The usual pads are far below
   // anything a machine can hold, so only large counts pay for asking.
   constexpr std::int64_t kChunksThatAlwaysFit = 1'000'000;  // 6 MB of pad text
   if (genpadchunks > kChunksThatAlwaysFit) {
     if (const std::int64_t limit = MaxPadChunks(); genpadchunks > limit) {
-      WriteError(std::string(texts::kProgramPrefix) + count + std::string(texts::kChunksTooLarge) +
-                 std::to_string(limit) + "\n");
+      WriteError(std::string(texts::kProgramPrefix) + std::string(count.view()) +
+                 std::string(texts::kChunksTooLarge) + std::to_string(limit) + "\n");
       return kExitUsage;
     }
   }
   std::string pad;
+  const auto no_memory = [&count] {
+    WriteAll(STDERR_FILENO,
+             {texts::kProgramPrefix, texts::kChunksNoMemory, count.view(), " chunks\n"});
+    return kExitUsage;
+  };
   try {
     pad = GenerateOTP(genpadchunks);
   } catch (const std::bad_alloc&) {
-    WriteError(std::string(texts::kProgramPrefix) + std::string(texts::kChunksNoMemory) + count +
-               " chunks\n");
-    return kExitUsage;
+    return no_memory();
+  } catch (const std::length_error&) {
+    return no_memory();
   }
   return PrintResult({pad, "\n"}, kExitSuccess);
 }
@@ -93,11 +116,7 @@ ExitStatus DecryptMode(std::string_view decryptmessage, std::string_view otpkey)
                      plaintext == texts::kDecryptKeyTooShort ? kExitFailure : kExitSuccess);
 }
 
-}  // namespace
-
-// Everything main does: parses argv, runs one mode and returns the exit status. The fuzz target
-// for the whole command line calls it in-process, so it must not end the process itself.
-ExitStatus RunCommandLine(int argc, char** argv) {
+ExitStatus Run(int argc, char** argv) {
   const std::string_view program = argc > 0 ? argv[0] : texts::kDefaultProgramName;
   const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
   const flags::ParseResult parsed = flags::Parse(kOptions, args, program, WriteError);
@@ -111,14 +130,40 @@ ExitStatus RunCommandLine(int argc, char** argv) {
   const std::string& otpkey = parsed.values[kKey].text;
 
   if (genpad) return GenerateMode(genpadchunks);
-  if (!encryptmessage.empty()) return EncryptMode(encryptmessage, otpkey);
-  if (!decryptmessage.empty()) return DecryptMode(decryptmessage, otpkey);
+  try {
+    if (!encryptmessage.empty()) return EncryptMode(encryptmessage, otpkey);
+    if (!decryptmessage.empty()) return DecryptMode(decryptmessage, otpkey);
+  } catch (const std::bad_alloc&) {
+    WriteAll(STDERR_FILENO,
+             {texts::kProgramPrefix,
+              encryptmessage.empty() ? texts::kDecryptNoMemory : texts::kEncryptNoMemory, "\n"});
+    return kExitUsage;
+  }
   flags::WriteOptionList(kOptions, WriteError);
   return kExitSuccess;
+}
+
+}  // namespace
+
+// Everything main does: parses argv, runs one mode and returns the exit status. The fuzz target
+// for the whole command line calls it in-process, so it must not end the process itself. Memory
+// running out anywhere ends the run with one line and status 2, never with a partial result.
+ExitStatus RunCommandLine(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    WriteAll(STDERR_FILENO, {texts::kProgramPrefix, texts::kNoMemory, "\n"});
+    return kExitUsage;
+  }
 }
 
 }  // namespace otpad
 
 #ifndef OTPAD_FUZZING
-int main(int argc, char** argv) { return otpad::RunCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+  // Messages and keys live in this process's memory: no core file is to hold them, and no other
+  // process of the same user is to read them (ptrace, /proc/<pid>/mem).
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  return otpad::RunCommandLine(argc, argv);
+}
 #endif

@@ -46,5 +46,9 @@ inline constexpr std::string_view kChunksTooLarge =
     " chunks is more than this machine can hold: the limit is ";
 inline constexpr std::string_view kChunksNoMemory = "not enough memory for a pad of ";
 inline constexpr std::string_view kWriteFailed = "cannot write to standard output: ";
+// Standard error when memory runs out in the cipher modes, or before any mode runs.
+inline constexpr std::string_view kEncryptNoMemory = "not enough memory to encrypt the message";
+inline constexpr std::string_view kDecryptNoMemory = "not enough memory to decrypt the message";
+inline constexpr std::string_view kNoMemory = "not enough memory";
 
 }  // namespace otpad::texts
