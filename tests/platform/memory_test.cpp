@@ -1,10 +1,356 @@
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace otpad {
 namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+constexpr std::uint64_t kPhysical = 64 * kGiB;
+// What cgroup v1 shows when no limit is set.
+const std::string kV1Unlimited = "9223372036854771712\n";
+
+std::string Line(std::uint64_t value) { return std::to_string(value) + "\n"; }
+
+std::string MemInfo(std::uint64_t available) {
+  return "MemTotal:       67108864 kB\nMemFree:        1024 kB\nMemAvailable:   " +
+         std::to_string(available / 1024) + " kB\nBuffers:          512 kB\n";
+}
+
+// VmPeak comes first and is larger, as in the kernel's file.
+std::string Status(std::uint64_t vm_size, std::uint64_t vm_data) {
+  return "Name:\totpad\nVmPeak:\t" + std::to_string(2 * vm_size / 1024) + " kB\nVmSize:\t" +
+         std::to_string(vm_size / 1024) + " kB\nVmRSS:\t    2048 kB\nVmData:\t" +
+         std::to_string(vm_data / 1024) + " kB\nVmStk:\t     132 kB\n";
+}
+
+// A cgroup v1 host with the cgroup2 hierarchy beside it, as systemd sets one up.
+const std::string kHybridMounts =
+    "25 30 0:23 / /proc rw,nosuid,nodev,noexec,relatime shared:14 - proc proc rw\n"
+    "32 23 0:29 / /sys/fs/cgroup rw,relatime shared:9 - tmpfs tmpfs rw,mode=755\n"
+    "33 32 0:30 / /sys/fs/cgroup/cpu rw,relatime shared:10 - cgroup cgroup rw,cpu\n"
+    "36 32 0:33 / /sys/fs/cgroup/memory rw,relatime shared:13 - cgroup cgroup rw,memory\n"
+    "41 32 0:38 / /sys/fs/cgroup/systemd rw,relatime shared:18 - cgroup cgroup "
+    "rw,xattr,name=systemd\n"
+    "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime shared:19 - cgroup2 cgroup2 rw\n";
+
+const std::string kV2Mounts =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "25 22 0:23 / /proc rw,nosuid,nodev,noexec,relatime shared:14 - proc proc rw\n"
+    "33 24 0:28 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime shared:9 - cgroup2 cgroup2 "
+    "rw,nsdelegate,memory_recursiveprot\n";
+
+// A container's view: the cgroup2 hierarchy mounted from the container's own cgroup.
+std::string ContainerMounts(const std::string& mount_root) {
+  return "1220 1219 0:70 / / rw,relatime - overlay overlay rw,lowerdir=/l,upperdir=/u\n"
+         "1231 1220 0:28 " +
+         mount_root + " /sys/fs/cgroup ro,nosuid,nodev,noexec,relatime - cgroup2 cgroup rw\n";
+}
+
+std::string LongMounts() {
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    text += std::to_string(100 + i) + " 22 0:" + std::to_string(100 + i) +
+            " / /run/user/1000/filler-mount-" + std::to_string(i) +
+            " rw,nosuid,nodev,relatime shared:" + std::to_string(i) + " - tmpfs tmpfs rw\n";
+  }
+  return text + kV2Mounts;
+}
+
+struct Row {
+  const char* name;
+  // Paths below the fixture's root, and their text.
+  std::vector<std::pair<std::string, std::string>> files;
+  std::uint64_t address_space_limit = RLIM_INFINITY;
+  std::uint64_t data_size_limit = RLIM_INFINITY;
+  std::optional<std::uint64_t> physical = kPhysical;
+  std::uint64_t bytes = 0;
+  MemoryBound bound = MemoryBound::kAssumed;
+};
+
+const std::string kV1Memory = "sys/fs/cgroup/memory/";
+const std::string kV2 = "sys/fs/cgroup/";
+
+const Row kRows[] = {
+    {.name = "v1: limit on the own cgroup, less its usage",
+     .files = {{"proc/self/cgroup", "4:memory:/app\n3:cpu:/\n1:name=systemd:/\n0::/\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "memory.limit_in_bytes", kV1Unlimited},
+               {kV1Memory + "memory.usage_in_bytes", Line(5 * kGiB)},
+               {kV1Memory + "app/memory.limit_in_bytes", Line(512 * kMiB)},
+               {kV1Memory + "app/memory.usage_in_bytes", Line(100 * kMiB)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 412 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v1: limit on the parent only, less the parent's usage",
+     .files = {{"proc/self/cgroup", "4:memory:/batch/job42\n0::/\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "batch/memory.limit_in_bytes", Line(2 * kGiB)},
+               {kV1Memory + "batch/memory.usage_in_bytes", Line(1 * kGiB)},
+               {kV1Memory + "batch/job42/memory.limit_in_bytes", kV1Unlimited},
+               {kV1Memory + "batch/job42/memory.usage_in_bytes", Line(100 * kMiB)}},
+     .bytes = 1 * kGiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v1: hierarchical_memory_limit below the cgroup's own limit",
+     .files = {{"proc/self/cgroup", "4:memory:/app\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "app/memory.limit_in_bytes", Line(1 * kGiB)},
+               {kV1Memory + "app/memory.usage_in_bytes", Line(64 * kMiB)},
+               {kV1Memory + "app/memory.stat",
+                "cache 0\nrss 4096\nhierarchical_memory_limit 268435456\n"
+                "hierarchical_memsw_limit 9223372036854771712\ntotal_cache 0\n"}},
+     .bytes = 192 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v1: the no-limit value everywhere",
+     .files = {{"proc/self/cgroup", "4:memory:/app\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "memory.limit_in_bytes", kV1Unlimited},
+               {kV1Memory + "app/memory.limit_in_bytes", kV1Unlimited},
+               {kV1Memory + "app/memory.usage_in_bytes", Line(64 * kMiB)},
+               {kV1Memory + "app/memory.stat",
+                "cache 0\nhierarchical_memory_limit 9223372036854771712\n"},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
+    {.name = "v1: memory mounted with another controller",
+     .files = {{"proc/self/cgroup", "3:cpu,memory:/app\n"},
+               {"proc/self/mountinfo",
+                "36 32 0:33 / /sys/fs/cgroup/cpu,memory rw,relatime - cgroup cgroup "
+                "rw,cpu,memory\n"},
+               {"sys/fs/cgroup/cpu,memory/app/memory.limit_in_bytes", Line(300 * kMiB)}},
+     .bytes = 300 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v1: below a container's mount root, walked up to the mount point",
+     .files = {{"proc/self/cgroup", "4:memory:/kubepods/pod1/ctr\n"},
+               {"proc/self/mountinfo",
+                "36 32 0:33 /kubepods/pod1 /sys/fs/cgroup/memory ro,relatime - cgroup cgroup "
+                "rw,memory\n"},
+               {kV1Memory + "memory.limit_in_bytes", Line(2 * kGiB)},
+               {kV1Memory + "memory.usage_in_bytes", Line(1536 * kMiB)},
+               {kV1Memory + "ctr/memory.limit_in_bytes", kV1Unlimited},
+               {kV1Memory + "ctr/memory.usage_in_bytes", Line(200 * kMiB)},
+               {kV1Memory + "ctr/memory.stat", "hierarchical_memory_limit 2147483648\n"},
+               {kV1Memory + "kubepods/pod1/ctr/memory.limit_in_bytes", Line(1 * kMiB)}},
+     .bytes = 512 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: memory.max on the own cgroup, no memory.current",
+     .files = {{"proc/self/cgroup", "0::/system.slice/otpad.service\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "system.slice/otpad.service/memory.max", Line(1 * kGiB)},
+               {kV2 + "system.slice/memory.max", "max\n"},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 1 * kGiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: memory.current subtracted",
+     .files = {{"proc/self/cgroup", "0::/system.slice/otpad.service\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "system.slice/otpad.service/memory.max", Line(1 * kGiB)},
+               {kV2 + "system.slice/otpad.service/memory.current", Line(300 * kMiB)}},
+     .bytes = 724 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: usage above the limit leaves 0",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "app/memory.max", Line(100 * kMiB)},
+               {kV2 + "app/memory.current", Line(120 * kMiB)}},
+     .bytes = 0,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: nested, the ancestor with the least room wins",
+     .files = {{"proc/self/cgroup", "0::/user.slice/user-1000.slice/session-2.scope\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "user.slice/user-1000.slice/session-2.scope/memory.max", "max\n"},
+               {kV2 + "user.slice/user-1000.slice/session-2.scope/memory.current",
+                Line(100 * kMiB)},
+               {kV2 + "user.slice/user-1000.slice/memory.max", Line(2 * kGiB)},
+               {kV2 + "user.slice/user-1000.slice/memory.current", Line(512 * kMiB)},
+               {kV2 + "user.slice/memory.max", Line(4 * kGiB)},
+               {kV2 + "user.slice/memory.current", Line(3584 * kMiB)},
+               {kV2 + "cgroup.procs", ""}},
+     .bytes = 512 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: max everywhere",
+     .files = {{"proc/self/cgroup", "0::/user.slice/session-2.scope\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "user.slice/session-2.scope/memory.max", "max\n"},
+               {kV2 + "user.slice/session-2.scope/memory.current", Line(100 * kMiB)},
+               {kV2 + "user.slice/memory.max", "max\n"},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
+    {.name = "v2: 2^62 is no limit, one less is one",
+     .files = {{"proc/self/cgroup", "0::/a/b\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "a/b/memory.max", "4611686018427387904\n"},
+               {kV2 + "a/b/memory.current", "2\n"},
+               {kV2 + "a/memory.max", "4611686018427387903\n"}},
+     .physical = std::nullopt,
+     .bytes = (std::uint64_t{1} << 62) - 1,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: a cgroup without the memory controller's files",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "app/cgroup.procs", "1\n"},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
+    {.name = "v2: container, the mount root prefix stripped",
+     .files = {{"proc/self/cgroup", "0::/docker/abc123\n"},
+               {"proc/self/mountinfo", ContainerMounts("/docker/abc123")},
+               {kV2 + "memory.max", Line(768 * kMiB)},
+               {kV2 + "docker/abc123/memory.max", Line(1 * kMiB)}},
+     .bytes = 768 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: container, a path beside the mount root is not seen",
+     .files = {{"proc/self/cgroup", "0::/docker/abc1234\n"},
+               {"proc/self/mountinfo", ContainerMounts("/docker/abc123")},
+               {kV2 + "memory.max", Line(1 * kMiB)},
+               {"sys/fs/cgroup4/memory.max", Line(1 * kMiB)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
+    {.name = "v2: a second mount of the hierarchy that shows the cgroup",
+     .files = {{"proc/self/cgroup", "0::/system.slice/x.service\n"},
+               {"proc/self/mountinfo",
+                ContainerMounts("/docker/abc123") +
+                    "1240 1220 0:28 / /host/cgroup rw,relatime - cgroup2 cgroup2 rw\n"},
+               {kV2 + "memory.max", Line(1 * kMiB)},
+               {"host/cgroup/system.slice/x.service/memory.max", Line(300 * kMiB)}},
+     .bytes = 300 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: a path outside the cgroup namespace (..) is not seen",
+     .files = {{"proc/self/cgroup", "0::/../sibling\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "cgroup.procs", ""},
+               {"sys/fs/sibling/memory.max", Line(1 * kMiB)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
+    {.name = "v2: a mount point with an escaped space",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo",
+                "33 24 0:28 / /run/cgroup\\040v2 rw,relatime - cgroup2 cgroup2 rw\n"},
+               {"run/cgroup v2/app/memory.max", Line(200 * kMiB)}},
+     .bytes = 200 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: the cgroup mount after 4 KiB of mountinfo",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", LongMounts()},
+               {kV2 + "app/memory.max", Line(200 * kMiB)}},
+     .bytes = 200 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "no /proc/self/cgroup",
+     .files = {{"proc/self/mountinfo", kV2Mounts}, {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
+    {.name = "no mountinfo: the hierarchy is not guessed",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {kV2 + "app/memory.max", Line(1 * kMiB)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
+    {.name = "nothing readable",
+     .files = {},
+     .physical = std::nullopt,
+     .bytes = 1 * kGiB,
+     .bound = MemoryBound::kAssumed},
+    {.name = "only the physical memory known",
+     .files = {},
+     .physical = 4 * kGiB,
+     .bytes = 4 * kGiB,
+     .bound = MemoryBound::kPhysical},
+    {.name = "RLIMIT_AS less VmSize",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "app/memory.max", Line(4 * kGiB)},
+               {"proc/self/status", Status(1 * kGiB, 100 * kMiB)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .address_space_limit = 3 * kGiB,
+     .bytes = 2 * kGiB,
+     .bound = MemoryBound::kAddressSpace},
+    {.name = "RLIMIT_DATA less VmData",
+     .files = {{"proc/self/status", Status(1 * kGiB, 256 * kMiB)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .address_space_limit = 4 * kGiB,
+     .data_size_limit = 1 * kGiB,
+     .bytes = 768 * kMiB,
+     .bound = MemoryBound::kDataSize},
+    {.name = "RLIMIT_AS below what is mapped leaves 0",
+     .files = {{"proc/self/status", Status(200 * kMiB, 50 * kMiB)}},
+     .address_space_limit = 100 * kMiB,
+     .bytes = 0,
+     .bound = MemoryBound::kAddressSpace},
+    {.name = "RLIMIT_DATA without /proc/self/status",
+     .files = {{"proc/meminfo", MemInfo(8 * kGiB)}},
+     .data_size_limit = 2 * kGiB,
+     .bytes = 2 * kGiB,
+     .bound = MemoryBound::kDataSize},
+    {.name = "tie of cgroup, address space and available: cgroup",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "app/memory.max", Line(8 * kGiB)},
+               {"proc/self/status", Status(0, 0)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .address_space_limit = 8 * kGiB,
+     .physical = 8 * kGiB,
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "tie of data size and physical: data size",
+     .files = {{"proc/self/status", Status(0, 0)}},
+     .data_size_limit = 4 * kGiB,
+     .physical = 4 * kGiB,
+     .bytes = 4 * kGiB,
+     .bound = MemoryBound::kDataSize},
+};
+
+class FixtureTree {
+ public:
+  explicit FixtureTree(const std::string& name) : root_(::testing::TempDir() + name) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  FixtureTree(const FixtureTree&) = delete;
+  FixtureTree& operator=(const FixtureTree&) = delete;
+  ~FixtureTree() { std::filesystem::remove_all(root_); }
+
+  void Write(const std::string& path, const std::string& text) const {
+    const std::filesystem::path file = root_ / path;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+  std::string Root() const { return root_.string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+TEST(UsableMemory, FromFixtureTrees) {
+  int index = 0;
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    const FixtureTree tree("otpad_memory_test_" + std::to_string(getpid()) + "_" +
+                           std::to_string(index++));
+    for (const auto& [path, text] : row.files) tree.Write(path, text);
+    MemorySources sources;
+    sources.root = tree.Root();
+    sources.address_space_limit = row.address_space_limit;
+    sources.data_size_limit = row.data_size_limit;
+    sources.physical_bytes = row.physical;
+    const MemoryLimit limit = UsableMemory(sources);
+    EXPECT_EQ(limit.bytes, row.bytes);
+    EXPECT_EQ(limit.bound, row.bound);
+  }
+}
 
 TEST(UsableMemoryBytes, IsSomethingAndNoMoreThanThePhysicalMemory) {
   const std::uint64_t physical =
