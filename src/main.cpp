@@ -64,15 +64,35 @@ ExitStatus PrintResult(std::initializer_list<std::string_view> pieces, ExitStatu
   return status;
 }
 
+// What limits the memory, as the refusal of too large a pad names it.
+std::string_view BoundText(MemoryBound bound) {
+  switch (bound) {
+    case MemoryBound::kPhysical:
+      return texts::kBoundPhysical;
+    case MemoryBound::kAvailable:
+      return texts::kBoundAvailable;
+    case MemoryBound::kCgroup:
+      return texts::kBoundCgroup;
+    case MemoryBound::kAddressSpace:
+      return texts::kBoundAddressSpace;
+    case MemoryBound::kDataSize:
+      return texts::kBoundDataSize;
+    case MemoryBound::kAssumed:
+      break;
+  }
+  return texts::kBoundAssumed;
+}
+
 ExitStatus GenerateMode(std::int64_t genpadchunks) {
   const CountText count(genpadchunks);
   // Finding the limit means reading the machine's memory figures. The usual pads are far below
   // anything a machine can hold, so only large counts pay for asking.
   constexpr std::int64_t kChunksThatAlwaysFit = 1'000'000;  // 6 MB of pad text
   if (genpadchunks > kChunksThatAlwaysFit) {
-    if (const std::int64_t limit = MaxPadChunks(); genpadchunks > limit) {
-      WriteError(std::string(texts::kProgramPrefix) + std::string(count.view()) +
-                 std::string(texts::kChunksTooLarge) + std::to_string(limit) + "\n");
+    if (const PadLimit limit = MaxPadChunks(); genpadchunks > limit.chunks) {
+      WriteAll(STDERR_FILENO,
+               {texts::kProgramPrefix, count.view(), texts::kChunksTooLarge, BoundText(limit.bound),
+                texts::kChunksLimit, CountText(limit.chunks).view(), "\n"});
       return kExitUsage;
     }
   }

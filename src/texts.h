@@ -42,8 +42,15 @@ inline constexpr std::string_view kRandomSlowWarning =
 
 // Standard error of the generate mode and of a failed result write; each is one whole line.
 inline constexpr std::string_view kProgramPrefix = "otpad: ";
-inline constexpr std::string_view kChunksTooLarge =
-    " chunks is more than this machine can hold: the limit is ";
+// "otpad: N chunks is more than " + what bounds the memory + ": the limit is L".
+inline constexpr std::string_view kChunksTooLarge = " chunks is more than ";
+inline constexpr std::string_view kChunksLimit = ": the limit is ";
+inline constexpr std::string_view kBoundPhysical = "this machine's memory can hold";
+inline constexpr std::string_view kBoundAvailable = "the memory available now can hold";
+inline constexpr std::string_view kBoundCgroup = "this process's memory cgroup allows";
+inline constexpr std::string_view kBoundAddressSpace = "the address-space limit (ulimit -v) allows";
+inline constexpr std::string_view kBoundDataSize = "the data-size limit (ulimit -d) allows";
+inline constexpr std::string_view kBoundAssumed = "this machine can hold";
 inline constexpr std::string_view kChunksNoMemory = "not enough memory for a pad of ";
 inline constexpr std::string_view kWriteFailed = "cannot write to standard output: ";
 // Standard error when memory runs out in the cipher modes, or before any mode runs.

@@ -202,9 +202,13 @@ TEST(GenerateOTP, ReadsBackAsTheDrawnSymbols) {
 }
 
 TEST(MaxPadChunks, FitsInHalfOfMemoryAndInTheSymbolCount) {
-  const std::int64_t limit = MaxPadChunks();
-  EXPECT_GT(limit, 1'000'000);
-  EXPECT_LE(limit, std::numeric_limits<std::int64_t>::max() / 5);
+  const PadLimit limit = MaxPadChunks();
+  const MemoryLimit memory = UsableMemory();
+  EXPECT_GT(limit.chunks, 1'000'000);
+  EXPECT_LE(limit.chunks, std::numeric_limits<std::int64_t>::max() / 5);
+  // Within one chunk of half the memory (the memory figures may move between the two calls).
+  EXPECT_NEAR(static_cast<double>(limit.chunks), static_cast<double>(memory.bytes / 12),
+              static_cast<double>(memory.bytes) / 100);
 }
 
 }  // namespace

@@ -147,16 +147,18 @@ std::string GenerateOTPFrom(std::int64_t chunks, const RandomFill& fill) {
   return otpstring;
 }
 
-std::string GenerateOTP(std::int64_t chunks) {
-  return GenerateOTPFrom(chunks, SecureRandomBytes);
-}
+std::string GenerateOTP(std::int64_t chunks) { return GenerateOTPFrom(chunks, SecureRandomBytes); }
 
-std::int64_t MaxPadChunks() {
-  const std::uint64_t half_memory = UsableMemoryBytes() / 2;
+PadLimit MaxPadChunks() {
+  const MemoryLimit memory = UsableMemory();
   // The symbol count, 5 * chunks, must stay a signed 64-bit number too; memory is far smaller.
   const std::uint64_t symbol_bound =
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / kSymbolsPerChunk;
-  return static_cast<std::int64_t>(std::min(half_memory / kBytesPerChunk, symbol_bound));
+  return PadLimit{
+      .chunks =
+          static_cast<std::int64_t>(std::min(memory.bytes / 2 / kBytesPerChunk, symbol_bound)),
+      .bound = memory.bound,
+  };
 }
 
 }  // namespace otpad

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/memory.h"
 #include "platform/secure_random.h"
 
 namespace otpad {
@@ -15,8 +16,13 @@ namespace otpad {
 // and one whose size does not fit in memory's address range std::length_error.
 std::string GenerateOTP(std::int64_t chunks);
 
-// The largest chunk count this machine is asked to hold: half of UsableMemoryBytes() in pad text.
-std::int64_t MaxPadChunks();
+// The largest chunk count this process is asked to hold, and what sets it.
+struct PadLimit {
+  std::int64_t chunks;
+  MemoryBound bound;
+};
+// Half of UsableMemory() in pad text.
+PadLimit MaxPadChunks();
 
 // GenerateOTP with its random bytes taken from `fill`: GenerateOTP is this with the kernel's
 // source, and tests and benchmarks feed it chosen words.

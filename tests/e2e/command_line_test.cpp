@@ -1,6 +1,7 @@
 // The command line as a user meets it: options, rejections, help, and the generate and
 // no-action modes, on the built binary started as "prog".
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -145,9 +146,14 @@ TEST(CommandLine, TooManyChunksAreRefusedBeforeAnyDraw) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
-    EXPECT_NE(run.err.find(count), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("limit"), std::string::npos) << run.err;
+    // One line that names what limits the memory.
+    EXPECT_THAT(run.err,
+                ::testing::MatchesRegex(
+                    std::string("otpad: ") + count +
+                    " chunks is more than (this machine's memory can hold|the memory available "
+                    "now can hold|this process's memory cgroup allows|the address-space limit "
+                    "\\(ulimit -v\\) allows|the data-size limit \\(ulimit -d\\) allows): the "
+                    "limit is [0-9]+\n"));
   }
 }
 

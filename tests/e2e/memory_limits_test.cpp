@@ -137,6 +137,26 @@ TEST(MemoryLimits, EveryModeEndsCleanlyWhenMemoryRunsOut) {
   }
 }
 
+// A limit on the address space bounds the pad, and the refusal says so, with a limit that fits in
+// it: half of what is left, six bytes a chunk.
+TEST(MemoryLimits, AnAddressSpaceLimitBoundsThePad) {
+  constexpr std::uint64_t kLimit = std::uint64_t{512} << 20;
+  std::string why;
+  if (!FaultsAvailable({"--rlimit-as=" + std::to_string(kLimit)}, &why)) GTEST_SKIP() << why;
+  const RunResult run = RunLimited({"-generate", "-chunks", "100000000"}, kLimit);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  const std::string prefix =
+      "otpad: 100000000 chunks is more than the address-space limit (ulimit -v) allows: the limit "
+      "is ";
+  ASSERT_EQ(run.err.substr(0, prefix.size()), prefix) << run.err;
+  const std::string digits = run.err.substr(prefix.size(), run.err.size() - prefix.size() - 1);
+  EXPECT_EQ(run.err.back(), '\n');
+  const std::uint64_t limit = std::stoull(digits);
+  EXPECT_LE(limit * 12, kLimit);
+  EXPECT_GT(limit * 12, kLimit / 2) << "the program itself does not take half of 512 MiB";
+}
+
 // A child that has been started with core files allowed in `directory`, and killed by SIGABRT
 // once it has written something to its standard output (so it is past its start-up).
 struct AbortedRun {
