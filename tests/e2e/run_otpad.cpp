@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -20,10 +22,24 @@ namespace {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// Reads both pipes to their ends without letting either fill up and stall the child.
-void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+// How a slow reader starts: this many reads of at most kSlowReadSize bytes, each followed by a
+// pause. The child writes far faster, so its pipe fills during them.
+constexpr int kSlowReads = 32;
+constexpr std::size_t kSlowReadSize = 1024;
+constexpr auto kSlowReadPause = std::chrono::milliseconds(2);
+
+void SetNonblocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) Fail("fcntl");
+}
+
+// Reads both pipes to their ends, so that neither stalls the child for good. A slow pipe's first
+// reads are small and paused, so that a large result fills it.
+void Drain(int out_fd, int err_fd, std::string& out, std::string& err, bool slow_out,
+           bool slow_err) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
+  int slow_reads_left[2] = {slow_out ? kSlowReads : 0, slow_err ? kSlowReads : 0};
   int open_count = (out_fd >= 0) + (err_fd >= 0);
   if (out_fd < 0) fds[0].fd = -1;
   char buffer[65536];
@@ -34,7 +50,8 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      const bool slow = slow_reads_left[i] > 0;
+      ssize_t n = read(fds[i].fd, buffer, slow ? kSlowReadSize : sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         close(fds[i].fd);
@@ -42,6 +59,10 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
         --open_count;
       } else {
         sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        if (slow) {
+          --slow_reads_left[i];
+          std::this_thread::sleep_for(kSlowReadPause);
+        }
       }
     }
   }
@@ -68,6 +89,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   int out_pipe[2] = {-1, -1};
   int err_pipe[2];
   if (pipe2(err_pipe, O_CLOEXEC) != 0) Fail("pipe2");
+  if (options.nonblocking_stderr) SetNonblocking(err_pipe[1]);
   int child_stdout = -1;
   if (!options.stdout_path.empty()) {
     child_stdout = open(options.stdout_path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -75,6 +97,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   } else {
     if (pipe2(out_pipe, O_CLOEXEC) != 0) Fail("pipe2");
     child_stdout = out_pipe[1];
+    if (options.nonblocking_stdout) SetNonblocking(child_stdout);
     if (options.close_stdout_reader) {
       close(out_pipe[0]);
       out_pipe[0] = -1;
@@ -116,7 +139,8 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   }
 
   RunResult run;
-  Drain(out_pipe[0], err_pipe[0], run.out, run.err);
+  Drain(out_pipe[0], err_pipe[0], run.out, run.err, options.nonblocking_stdout,
+        options.nonblocking_stderr);
   int wait_status;
   while (waitpid(pid, &wait_status, 0) < 0) {
     if (errno != EINTR) Fail("waitpid");

@@ -18,6 +18,11 @@ struct RunOptions {
   std::string stdout_path;           // when set, standard output goes to this file instead
   bool close_stdout_reader = false;  // standard output is a pipe whose reader is already gone
   std::vector<std::string> faults;   // fault_inject options ("--no-getrandom", ...); empty: none
+  // The pipe of standard output (or error) is in non-blocking mode, and its first reads are small
+  // and slow, so that a large result fills it while the child is still writing. With stdout_path
+  // set, standard output has no pipe and nonblocking_stdout does nothing.
+  bool nonblocking_stdout = false;
+  bool nonblocking_stderr = false;
 };
 
 inline RunOptions StdoutTo(std::string path) {
@@ -28,6 +33,16 @@ inline RunOptions StdoutTo(std::string path) {
 inline RunOptions StdoutReaderClosed() {
   RunOptions options;
   options.close_stdout_reader = true;
+  return options;
+}
+inline RunOptions NonblockingStdout() {
+  RunOptions options;
+  options.nonblocking_stdout = true;
+  return options;
+}
+inline RunOptions NonblockingStderr() {
+  RunOptions options;
+  options.nonblocking_stderr = true;
   return options;
 }
 inline RunOptions WithFaults(std::vector<std::string> faults) {
