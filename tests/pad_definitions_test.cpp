@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <unicode/uversion.h>
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/unicode.h"
 #include "platform/utf8.h"
 
 namespace otpad {
@@ -100,7 +103,18 @@ TEST(TextToNumsLargeTest, ReadsLongPadText) {
 }
 
 // Every scalar value on its own reads as a symbol exactly when its simple upper-case form is one.
+// An ICU of another Unicode version than the tables' maps other characters, so it is no reference.
 TEST(TextToNumsLargeTest, EveryScalarValueAgreesWithIcuUpperCase) {
+  UVersionInfo version;
+  u_getUnicodeVersion(version);
+  char icu[U_MAX_VERSION_STRING_LENGTH];
+  u_versionToString(version, icu);
+  if (icu != unicode::TablesUnicodeVersion()) {
+    GTEST_SKIP() << "ICU has Unicode " << icu << ", the tables are for Unicode "
+                 << unicode::TablesUnicodeVersion()
+                 << ": they are compared only with an ICU of Unicode "
+                 << unicode::TablesUnicodeVersion();
+  }
   const std::string symbols(NumToCharMap.begin(), NumToCharMap.end());
   std::size_t failures = 0;
   std::string text;

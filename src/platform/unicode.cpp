@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 namespace otpad::unicode {
 namespace {
@@ -32,6 +33,8 @@ const Entry* Covering(const Entry (&table)[N], char32_t code_point) {
 }
 
 }  // namespace
+
+std::string_view TablesUnicodeVersion() { return kUnicodeVersion; }
 
 bool IsPrint(char32_t code_point) {
   if (code_point < 0x80) return code_point >= 0x20 && code_point < 0x7F;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace otpad::unicode {
 
 // Character properties from the Unicode Character Database, as tables generated from ICU by
@@ -12,5 +14,9 @@ bool IsPrint(char32_t code_point);
 // The simple upper-case mapping: one character to one character; a character without a mapping
 // is returned unchanged.
 char32_t SimpleUpper(char32_t code_point);
+
+// The Unicode version the tables were generated from, as ICU writes it ("15.0"). What the program
+// reads never depends on the ICU of the machine it was built on, only on this version's tables.
+std::string_view TablesUnicodeVersion();
 
 }  // namespace otpad::unicode

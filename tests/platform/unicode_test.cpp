@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <unicode/uversion.h>
 
 #include <cstdint>
 #include <sstream>
@@ -18,6 +19,19 @@ bool IcuIsPrint(char32_t c) {
   constexpr std::uint32_t kPrintable =
       U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
   return c == 0x20 || (U_GET_GC_MASK(static_cast<UChar32>(c)) & kPrintable) != 0;
+}
+
+// Why the tables cannot be compared with this ICU, or "" if they can: an ICU of another Unicode
+// version has other properties, which are no fault of the tables.
+std::string UnicodeVersionMismatch() {
+  UVersionInfo version;
+  u_getUnicodeVersion(version);
+  char icu[U_MAX_VERSION_STRING_LENGTH];
+  u_versionToString(version, icu);
+  if (icu == TablesUnicodeVersion()) return "";
+  return "ICU has Unicode " + std::string(icu) + ", the tables are for Unicode " +
+         std::string(TablesUnicodeVersion()) + ": they are compared only with an ICU of Unicode " +
+         std::string(TablesUnicodeVersion());
 }
 
 std::string Hex(char32_t c) {
@@ -46,6 +60,9 @@ class Mismatches {
 };
 
 TEST(UnicodeTest, IsPrintAgreesWithIcuForEveryCodePoint) {
+  if (const std::string mismatch = UnicodeVersionMismatch(); !mismatch.empty()) {
+    GTEST_SKIP() << mismatch;
+  }
   Mismatches mismatches;
   for (char32_t c = 0; c <= kLastCodePoint; ++c) {
     const bool expected = IcuIsPrint(c);
@@ -56,6 +73,9 @@ TEST(UnicodeTest, IsPrintAgreesWithIcuForEveryCodePoint) {
 }
 
 TEST(UnicodeTest, SimpleUpperAgreesWithIcuForEveryCodePoint) {
+  if (const std::string mismatch = UnicodeVersionMismatch(); !mismatch.empty()) {
+    GTEST_SKIP() << mismatch;
+  }
   Mismatches mismatches;
   for (char32_t c = 0; c <= kLastCodePoint; ++c) {
     const auto expected = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
