@@ -90,13 +90,35 @@ TEST(GenerateOTP, LayoutForCountsAroundALine) {
   }
 }
 
+// The words are handed over as native 32-bit numbers, so the text is the same on either byte
+// order; chunks whose six bytes all differ show any byte stored in the wrong place.
 TEST(GenerateOTP, ExactBytesOfSmallPads) {
-  CountingSource source;
-  source.next = 1;  // words 1..71 all give the value 0, word 72 gives 1
-  EXPECT_EQ(GenerateOTPFrom(1, source.Fill()), "AAAAA ");
-  EXPECT_EQ(GenerateOTPFrom(11, WordsThen({}, 0xFFFFFFFF)),
-            "99999 99999 99999 99999 99999 99999 99999 99999 99999 99999\n99999 ");
-  EXPECT_EQ(GenerateOTPFrom(2, WordsThen({72}, 0xFFFFFFFF)), "AAAAB 99999 ");
+  struct Case {
+    const char* name;
+    std::int64_t chunks;
+    std::vector<std::uint32_t> words;
+    std::uint32_t then;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"word 1 gives the value 0", 1, {1}, 0xFFFFFFFF, "AAAAA "},
+      {"the last word, over a line",
+       11,
+       {},
+       0xFFFFFFFF,
+       "99999 99999 99999 99999 99999 99999 99999 99999 99999 99999\n99999 "},
+      {"word 72 gives the value 1", 2, {72}, 0xFFFFFFFF, "AAAAB 99999 "},
+      // 0x00357FA6 * 36^5 / 2^32 = 49360 = "ABCDE" in base 36, and so on.
+      {"a different symbol in every place",
+       11,
+       {0x00357FA6, 0xE2F3AB4A, 0xB70CAABB},
+       0x763B8469,
+       "ABCDE 56789 Z0Y1X QWT5N QWT5N QWT5N QWT5N QWT5N QWT5N QWT5N\nQWT5N "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GenerateOTPFrom(c.chunks, WordsThen(c.words, c.then)), c.expected);
+  }
 }
 
 // Word 0 is the one word that would give the value 0 a 72nd way to be drawn: it must be skipped,

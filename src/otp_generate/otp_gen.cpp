@@ -36,8 +36,11 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 // lower half is the low half of w * 36^5, so the same products decide the rejection.
 constexpr auto kRejectBelow = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % kChunkValues);
 
-// The bytes of a chunk are put together in one little-endian 64-bit number.
-static_assert(std::endian::native == std::endian::little);
+// The bytes of a chunk are put together in one 64-bit number, the first byte lowest, and stored
+// from it as a 32-bit and a 16-bit number. On a big-endian machine those two are byte-swapped
+// before the stores, which s390x, say, does in its byte-reversing store instructions.
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
 
 // Every symbol, and the two symbols of every value below 36^2, as they lie in memory.
 constexpr auto kSymbols = [] {
@@ -91,8 +94,12 @@ class ChunkWriter {
       const std::uint64_t bytes = kSymbolPairs[first >> 32] | kSymbolPairs[second >> 32] << 16 |
                                   kSymbols[last >> 32] << 32 | separator << 40;
       // Two stores straight from the register; a six-byte copy would go through memory.
-      const auto front = static_cast<std::uint32_t>(bytes);
-      const auto back = static_cast<std::uint16_t>(bytes >> 32);
+      auto front = static_cast<std::uint32_t>(bytes);
+      auto back = static_cast<std::uint16_t>(bytes >> 32);
+      if constexpr (std::endian::native == std::endian::big) {
+        front = __builtin_bswap32(front);
+        back = __builtin_bswap16(back);
+      }
       std::memcpy(out, &front, 4);
       std::memcpy(out + 4, &back, 2);
       out += kBytesPerChunk;

@@ -54,6 +54,75 @@ constexpr int kExecFailed = 127;
   std::exit(kSetupFailed);
 }
 
+// The audit architecture of the system calls this program (and so the program it runs, built
+// alike) makes; 0 where it is not known here, and the seccomp-based faults cannot be set up.
+constexpr unsigned kAuditArch =
+#if defined(__x86_64__)
+    AUDIT_ARCH_X86_64;  // also x32, whose system call numbers carry their own bit
+#elif defined(__i386__)
+    AUDIT_ARCH_I386;
+#elif defined(__aarch64__) && defined(__AARCH64EB__)  // linux/audit.h has no constant for it
+    0;
+#elif defined(__aarch64__)
+    AUDIT_ARCH_AARCH64;
+#elif defined(__arm__) && defined(__ARMEB__)
+    AUDIT_ARCH_ARMEB;
+#elif defined(__arm__)
+    AUDIT_ARCH_ARM;
+#elif defined(__s390x__)
+    AUDIT_ARCH_S390X;
+#elif defined(__s390__)
+    AUDIT_ARCH_S390;
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    AUDIT_ARCH_PPC64LE;
+#elif defined(__powerpc64__)
+    AUDIT_ARCH_PPC64;
+#elif defined(__powerpc__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    AUDIT_ARCH_PPC;
+#elif defined(__riscv) && __riscv_xlen == 64
+    AUDIT_ARCH_RISCV64;
+#elif defined(__riscv) && __riscv_xlen == 32
+    AUDIT_ARCH_RISCV32;
+#elif defined(__loongarch__) && defined(__loongarch_lp64) && defined(AUDIT_ARCH_LOONGARCH64)
+    AUDIT_ARCH_LOONGARCH64;
+#elif defined(__mips__) && _MIPS_SIM == _ABI64 && defined(__MIPSEL__)
+    AUDIT_ARCH_MIPSEL64;
+#elif defined(__mips__) && _MIPS_SIM == _ABI64
+    AUDIT_ARCH_MIPS64;
+#elif defined(__mips__) && _MIPS_SIM == _ABIN32 && defined(__MIPSEL__)
+    AUDIT_ARCH_MIPSEL64N32;
+#elif defined(__mips__) && _MIPS_SIM == _ABIN32
+    AUDIT_ARCH_MIPS64N32;
+#elif defined(__mips__) && defined(__MIPSEL__)
+    AUDIT_ARCH_MIPSEL;
+#elif defined(__mips__)
+    AUDIT_ARCH_MIPS;
+#elif defined(__alpha__)
+    AUDIT_ARCH_ALPHA;
+#elif defined(__ia64__)
+    AUDIT_ARCH_IA64;
+#elif defined(__hppa__) && defined(__LP64__)
+    AUDIT_ARCH_PARISC64;
+#elif defined(__hppa__)
+    AUDIT_ARCH_PARISC;
+#elif defined(__sparc__) && defined(__arch64__)
+    AUDIT_ARCH_SPARC64;
+#elif defined(__sparc__)
+    AUDIT_ARCH_SPARC;
+#elif defined(__m68k__)
+    AUDIT_ARCH_M68K;
+#elif defined(__sh__) && defined(__LITTLE_ENDIAN__)
+    AUDIT_ARCH_SHEL;
+#elif defined(__sh__)
+    AUDIT_ARCH_SH;
+#else
+    0;
+#endif
+
+// Where the low 32 bits of a 64-bit system call argument lie in seccomp_data, which holds the
+// arguments in the machine's byte order.
+constexpr std::size_t kLowHalf = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0;
+
 bool private_namespace = false;
 
 // Mounts made after this stay in the child's own mount namespace.
@@ -91,20 +160,28 @@ void ReplaceUrandom(const std::string& path) {
 
 // getrandom fails with `error`; with `only_nonblocking`, only when asked not to wait.
 void FailGetrandom(int error, bool only_nonblocking) {
+  if (kAuditArch == 0) {
+    std::fprintf(stderr,
+                 "fault_inject: seccomp filter: this architecture's AUDIT_ARCH_* is not known to "
+                 "fault_inject\n");
+    std::exit(kSetupFailed);
+  }
   const sock_filter refuse = BPF_STMT(
       BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA));
   const sock_filter allow = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
   std::vector<sock_filter> program = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
       allow,
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 1, 0),
       allow,
   };
   if (only_nonblocking) {
-    // The flags are the third argument; their low 32 bits come first on x86-64.
-    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+    // The flags are the third argument; the filter reads 32 bits at a time, and the flags are in
+    // the low half.
+    program.push_back(
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2]) + kLowHalf));
     program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, GRND_NONBLOCK, 1, 0));
     program.push_back(allow);
   }
