@@ -137,5 +137,60 @@ TEST(TextToNumsLargeTest, EveryScalarValueAgreesWithIcuUpperCase) {
   EXPECT_EQ(failures, 0u);
 }
 
+// TextToNums reads ASCII bytes by a table of its own; every text must read as the character by
+// character reading does. Texts mix ASCII, spaces (which join the bytes around them), broken and
+// well-formed multi-byte sequences and the two letters outside ASCII that read as symbols.
+TEST(TextToNumsLargeTest, AgreesWithTheCharacterByCharacterReading) {
+  const auto by_characters = [](std::string_view text) {
+    std::string unspaced;
+    for (const char byte : text) {
+      if (byte != ' ') unspaced.push_back(byte);
+    }
+    Nums nums;
+    const std::string symbols(NumToCharMap.begin(), NumToCharMap.end());
+    for (std::string_view rest = unspaced; !rest.empty();) {
+      const utf8::Char c = utf8::DecodeFirst(rest);
+      rest.remove_prefix(c.length);
+      const char32_t upper = c.valid ? unicode::SimpleUpper(c.code_point) : 0xFFFD;
+      if (upper < 0x80 && symbols.find(static_cast<char>(upper)) != std::string::npos) {
+        nums.push_back(static_cast<std::int64_t>(symbols.find(static_cast<char>(upper))));
+      }
+    }
+    return nums;
+  };
+  const std::string_view pieces[] = {"a",
+                                     "Z",
+                                     "q",
+                                     "7",
+                                     " ",
+                                     "  ",
+                                     "\n",
+                                     "\t",
+                                     ",",
+                                     "\x7f",
+                                     "\xc4",
+                                     "\xb1",
+                                     "\xc4\xb1",
+                                     "\xc5\xbf",
+                                     "\xc3\xa9",
+                                     "\xe2\x82",
+                                     "\xe2\x82\xac",
+                                     "\xf0\x9f\x98\x80",
+                                     "\xff",
+                                     "\x80",
+                                     "\xef\xbd\x81"};
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int length = round % 24;
+    for (int i = 0; i < length; ++i) {
+      state = state * 1664525 + 1013904223;
+      text += pieces[(state >> 16) % std::size(pieces)];
+    }
+    const Nums expected = by_characters(text);
+    ASSERT_EQ(TextToNums(text), expected) << testing::PrintToString(text);
+  }
+}
+
 }  // namespace
 }  // namespace otpad
