@@ -179,6 +179,11 @@ ExitStatus RunCommandLine(int argc, char** argv) {
 
 }  // namespace otpad
 
+// The version, for `strings otpad` and bug reports: the option set has no place to print it.
+// Nothing reads it, so `used` keeps it; a section of its own survives stripping and the removal
+// of .comment, and `readelf -p .otpad.version` finds it.
+[[gnu::used, gnu::section(".otpad.version")]] constexpr char kOtpadVersion[] = OTPAD_VERSION_TEXT;
+
 #ifndef OTPAD_FUZZING
 int main(int argc, char** argv) {
   // Messages and keys live in this process's memory: no core file is to hold them, and no other

@@ -24,8 +24,9 @@ double='--chunks --decrypt --encrypt --generate --key'
 listed=$("$binary" 2>&1 >/dev/null | sed -n 's/^  \(-[a-z]*\).*/\1/p' | sort | tr '\n' ' ')
 [[ $listed == "$single " ]] || fail "otpad lists the options '$listed', the test expects '$single'"
 
-# Each case: the command line up to the cursor (words separated by single spaces; bash's own
-# split of "=" is spelt out), then the expected completions.
+# Each case: the command line up to the cursor as typed (words separated by single spaces), then
+# the expected completions. bash hands the completion the line split at blanks and also around
+# "=" (one of COMP_WORDBREAKS), and so does the test.
 if [[ $shell == bash ]]; then
   cases=(
     "otpad -g|-generate"
@@ -42,10 +43,15 @@ if [[ $shell == bash ]]; then
     "otpad -key |"
     "otpad -encrypt -|"
     "otpad --decrypt -|"
-    "otpad -chunks = 5 -e|-encrypt"
-    "otpad -key = ABCDE -d|-decrypt"
-    "otpad -generate = false --k|--key"
-    "otpad -chunks = |"
+    "otpad -chunks=5 -e|-encrypt"
+    "otpad -key=ABCDE -d|-decrypt"
+    "otpad -generate=false --k|--key"
+    "otpad -chunks=|"
+    "otpad -key=AB|"
+    "otpad -key= -|$single"
+    "otpad -encrypt x=y -|$single"
+    "otpad -encrypt x=y|"
+    "otpad --key==x --|$double"
     "otpad -- -g|"
     "otpad - -g|"
     "otpad stop -g|"
@@ -56,8 +62,16 @@ if [[ $shell == bash ]]; then
     got=$(bash --norc --noprofile -c '
       source "$1" || exit 1
       shift
-      COMP_LINE=$1 COMP_POINT=${#1}
-      read -ra COMP_WORDS <<<"$1"
+      COMP_LINE=$1 COMP_POINT=${#1} COMP_WORDS=()
+      read -ra blank_split <<<"$1"
+      for part in "${blank_split[@]}"; do
+        while [[ $part =~ ^([^=]*)(=+)(.*)$ ]]; do
+          [[ -z ${BASH_REMATCH[1]} ]] || COMP_WORDS+=("${BASH_REMATCH[1]}")
+          COMP_WORDS+=("${BASH_REMATCH[2]}")
+          part=${BASH_REMATCH[3]}
+        done
+        [[ -z $part ]] || COMP_WORDS+=("$part")
+      done
       [[ $1 == *" " ]] && COMP_WORDS+=("")
       COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
       _otpad
@@ -83,6 +97,8 @@ elif [[ $shell == zsh ]]; then
     "otpad -key |"
     "otpad -encrypt message -k|-key"
     "otpad -chunks=5 -e|-encrypt"
+    "otpad -key= -|--chunks --decrypt --encrypt --generate -chunks -decrypt -encrypt -generate"
+    "otpad -encrypt x=y -|--chunks --decrypt --generate --key -chunks -decrypt -generate -key"
     "otpad -chunks 5 --g|--generate"
     "otpad -- -|"
     "otpad stop -|"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into temporary DESTDIRs, with the prefixes /usr (as the Debian package does)
-# and /usr/local (cmake's default), and checks each tree.
+# and /usr/local (cmake's default), and checks each tree, that uninstalling removes it, what each
+# component holds, and that OTPAD_ZSH_COMPLETION_DIR moves the zsh completion.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -27,7 +28,54 @@ for prefix in /usr /usr/local; do
   # site-functions.
   zsh_dir=site-functions
   [[ $prefix == /usr ]] && zsh_dir=vendor-completions
-  check_installed_tree "$root" "$prefix" "$zsh_dir" "$src"
+  check_installed_tree "$root" "$prefix" "$zsh_dir" "$src" "$build"
+
+  # What `make uninstall` runs.
+  if ! DESTDIR=$root cmake -DMANIFEST="$build/install_manifest.txt" -P "$src/cmake/uninstall.cmake" \
+    >"$work/log" 2>&1; then
+    fail "uninstalling from $root failed:"$'\n'"$(cat "$work/log")"
+  fi
+  left=$(cd "$root" && find . ! -type d)
+  [[ -z $left ]] || fail "uninstalling from $root left behind:"$'\n'"$left"
+done
+
+# Each component, installed alone, holds its own files and nothing else.
+components=(
+  "program|bin/otpad"
+  "doc|share/doc/otpad/README.md share/doc/otpad/addition-table.txt share/doc/otpad/changelog.gz share/doc/otpad/copyright share/man/man1/otpad.1.gz"
+  "completions|share/bash-completion/completions/otpad share/zsh/vendor-completions/_otpad"
+)
+for entry in "${components[@]}"; do
+  component=${entry%%|*}
+  root=$work/component-$component
+  if ! DESTDIR=$root cmake --install "$build" --prefix /usr --component "$component" \
+    >"$work/log" 2>&1; then
+    fail "cmake --install --component $component failed:"$'\n'"$(cat "$work/log")"
+    continue
+  fi
+  expected=$(tr ' ' '\n' <<<"${entry#*|}" | sed 's|^|/usr/|' | LC_ALL=C sort)
+  actual=$(cd "$root" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort)
+  [[ $actual == "$expected" ]] ||
+    fail "the component $component holds"$'\n'"$actual"$'\n'"instead of"$'\n'"$expected"
+done
+
+# OTPAD_ZSH_COMPLETION_DIR, relative to the prefix or absolute, wins over the prefix's default.
+for dir in share/zsh/functions/Completion/Unix /opt/zsh/completions; do
+  tree=$work/zsh-dir-build
+  rm -rf "$tree"
+  if ! cmake -S "$src" -B "$tree" -DOTPAD_ZSH_COMPLETION_DIR="$dir" >"$work/log" 2>&1; then
+    fail "configuring with OTPAD_ZSH_COMPLETION_DIR=$dir failed:"$'\n'"$(cat "$work/log")"
+    continue
+  fi
+  root=$work/zsh-dir-root
+  rm -rf "$root"
+  DESTDIR=$root cmake --install "$tree" --prefix /usr --component completions >"$work/log" 2>&1 ||
+    fail "installing the completions with OTPAD_ZSH_COMPLETION_DIR=$dir failed"
+  want=$dir/_otpad
+  [[ $want == /* ]] || want=/usr/$want
+  actual=$(cd "$root" && find . -name _otpad | sed 's|^\.||')
+  [[ $actual == "$want" ]] ||
+    fail "with OTPAD_ZSH_COMPLETION_DIR=$dir the zsh completion is at '$actual', not $want"
 done
 
 echo "install into DESTDIR: $failures failed"

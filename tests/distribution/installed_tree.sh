@@ -1,14 +1,15 @@
 # shellcheck shell=bash
 # Sourced by the install and package tests: checks an installed tree of otpad.
 #
-#   check_installed_tree ROOT PREFIX ZSH_DIR SOURCE_DIR
+#   check_installed_tree ROOT PREFIX ZSH_DIR SOURCE_DIR BUILD_DIR
 #
 # ROOT is the directory the tree was installed into (a DESTDIR, an unpacked package), PREFIX the
 # install prefix inside it ("/usr"), ZSH_DIR the directory under PREFIX/share/zsh that the zsh
-# completion belongs in. Calls `fail` (defined by the caller) for every fault found.
+# completion belongs in, BUILD_DIR the build tree it came from (where the man page was written).
+# Calls `fail` (defined by the caller) for every fault found.
 
 check_installed_tree() {
-  local root=$1 prefix=$2 zsh_dir=$3 src=$4
+  local root=$1 prefix=$2 zsh_dir=$3 src=$4 build=$5
   local base=$root$prefix
   local expected actual
 
@@ -17,8 +18,15 @@ check_installed_tree() {
     "$prefix/share/bash-completion/completions/otpad" \
     "$prefix/share/doc/otpad/README.md" \
     "$prefix/share/doc/otpad/addition-table.txt" \
+    "$prefix/share/doc/otpad/changelog.gz" \
+    "$prefix/share/doc/otpad/copyright" \
     "$prefix/share/man/man1/otpad.1.gz" \
     "$prefix/share/zsh/$zsh_dir/_otpad" | LC_ALL=C sort)
+  # otpad-sheet and its man page, where the build made it (it needs cairo).
+  if [[ -x $build/src/sheet/otpad-sheet ]]; then
+    expected=$(printf '%s\n' "$expected" "$prefix/bin/otpad-sheet" \
+      "$prefix/share/man/man1/otpad-sheet.1.gz" | LC_ALL=C sort)
+  fi
   actual=$(cd "$root" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort)
   [[ $actual == "$expected" ]] ||
     fail "$root holds"$'\n'"$actual"$'\n'"instead of"$'\n'"$expected"
@@ -27,7 +35,7 @@ check_installed_tree() {
   while IFS= read -r file; do
     [[ -e $root$file ]] || continue
     mode=$(stat -c %a "$root$file")
-    if [[ $file == */bin/otpad ]]; then
+    if [[ $file == */bin/otpad || $file == */bin/otpad-sheet ]]; then
       [[ $mode == 755 ]] || fail "$file has the mode $mode, not 755"
     else
       [[ $mode == 644 ]] || fail "$file has the mode $mode, not 644"
@@ -38,16 +46,27 @@ check_installed_tree() {
   out=$("$base/bin/otpad" -encrypt "attack at dawn" -key "ABCDE FGHIJ KLMNO" 2>&1) ||
     fail "the installed otpad failed: $out"
   [[ $out == "AUVDG PG0LJ 6Y" ]] || fail "the installed otpad encrypts as '$out'"
+  if [[ -x $build/src/sheet/otpad-sheet ]]; then
+    out=$(echo "ABCDE" | "$base/bin/otpad-sheet" 2>&1 |
+      LC_ALL=C sed -n '1s/^\(.\{0,5\}\).*/\1/p') ||
+      fail "the installed otpad-sheet failed: $out"
+    [[ $out == %PDF- ]] || fail "the installed otpad-sheet writes '$out', not a PDF"
+    local sheet_page=$base/share/man/man1/otpad-sheet.1.gz
+    [[ ! -f $sheet_page ]] || gzip -dc "$sheet_page" | cmp -s - "$build/src/sheet/otpad-sheet.1" ||
+      fail "$sheet_page is not the otpad-sheet.1 of $build"
+  fi
 
-  local page=$base/share/man/man1/otpad.1.gz
-  if [[ -f $page ]]; then
-    gzip -t "$page" || fail "$page is not a valid gzip file"
-    gzip -dc "$page" | cmp -s - "$src/man/otpad.1" || fail "$page is not man/otpad.1"
+  local page=$base/share/man/man1/otpad.1.gz gz header
+  for gz in "$page" "$base/share/doc/otpad/changelog.gz"; do
+    [[ -f $gz ]] || continue
+    gzip -t "$gz" || fail "$gz is not a valid gzip file"
     # Byte 3 holds the flags (8: a file name follows), bytes 4 to 7 the time stamp: gzip -n
     # leaves both out, so that two builds of the package are the same.
-    local header
-    header=$(od -An -tx1 -j3 -N5 "$page" | tr -d ' \n')
-    [[ $header == 0000000000 ]] || fail "$page records a file name or a time stamp ($header)"
+    header=$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' \n')
+    [[ $header == 0000000000 ]] || fail "$gz records a file name or a time stamp ($header)"
+  done
+  if [[ -f $page ]]; then
+    gzip -dc "$page" | cmp -s - "$build/otpad.1" || fail "$page is not the otpad.1 of $build"
     local found
     found=$(man -M "$base/share/man" -w otpad 2>&1) || true
     [[ $found == "$page" ]] || fail "man looks up otpad as '$found', not $page"
@@ -65,9 +84,45 @@ check_installed_tree() {
   [[ ! -f $base/share/zsh/$zsh_dir/_otpad ]] ||
     cmp -s "$base/share/zsh/$zsh_dir/_otpad" "$src/completions/_otpad" ||
     fail "the installed zsh completion is not completions/_otpad"
+  check_licence_and_news "$base/share/doc/otpad" "$src" "$build"
   for file in README.md docs/addition-table.txt; do
     [[ ! -f $base/share/doc/otpad/${file#docs/} ]] ||
       cmp -s "$base/share/doc/otpad/${file#docs/}" "$src/$file" ||
       fail "the installed ${file#docs/} is not $file"
   done
+}
+
+# The copyright file in Debian's machine-readable format, holding LICENSE's holder and text; the
+# changelog, which Debian tools read as a Debian changelog, of this version and holding NEWS.md.
+check_licence_and_news() {
+  local doc=$1 src=$2 build=$3
+  local copyright=$doc/copyright
+  if [[ -f $copyright ]]; then
+    local field
+    for field in \
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+      "Upstream-Name: otpad" "Files: *" "Copyright: 2026 the otpad authors" "License: Expat"; do
+      grep -qxF "$field" "$copyright" || fail "$copyright has no line '$field'"
+    done
+    [[ $(head -n1 "$copyright") == Format:* ]] || fail "$copyright does not start with Format:"
+    # The licence's text as the continuation lines of the License: Expat paragraph.
+    local text
+    text=$(sed '1,/^Copyright (c)/d; /./,$!d; s/^$/./; s/^/ /' "$src/LICENSE")
+    awk '/^License: Expat$/ { n = NR } { line[NR] = $0 } END { for (i = n + 1; i <= NR; i++) print line[i] }' \
+      "$copyright" | cmp -s - <(printf '%s\n' "$text") ||
+      fail "$copyright does not hold the text of LICENSE after its last 'License: Expat'"
+  fi
+  local changelog=$doc/changelog.gz
+  if [[ -f $changelog ]]; then
+    gzip -dc "$changelog" | grep -qF "$(head -n1 "$src/NEWS.md")" ||
+      fail "$changelog does not hold NEWS.md"
+    local version
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    if command -v dpkg-parsechangelog >/dev/null; then
+      local parsed
+      parsed=$(gzip -dc "$changelog" | dpkg-parsechangelog -l- -SVersion 2>&1) ||
+        fail "dpkg-parsechangelog cannot read $changelog: $parsed"
+      [[ $parsed == "$version" ]] || fail "$changelog is of the version '$parsed', not $version"
+    fi
+  fi
 }

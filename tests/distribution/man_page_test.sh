@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Lints the man page and checks what it must hold: the project's version, its sections in order,
-# every option in the synopsis and in OPTIONS, every exit status, and a layout that fits an
-# 80-column terminal.
+# Lints the man page (groff, and mandoc where installed) and checks what it must hold: the
+# project's version, its sections in order, every option in the synopsis and in OPTIONS, every
+# exit status, a layout that fits an 80-column terminal, and no word hyphenated at a line's end
+# (options, symbols and messages are literal text).
 #
 #   man_page_test.sh MAN_PAGE VERSION
 set -euo pipefail
 
 page=$1 version=$2
+if ! command -v groff >/dev/null; then
+  echo "groff is not installed (groff-base): skipped"
+  exit 77
+fi
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -21,7 +26,7 @@ th=$(grep -m1 '^\.TH ' "$page")
   fail "the title line '$th' does not name otpad $version"
 
 sections=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page" | tr '\n' '|')
-want='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|FILES|EXAMPLES|SECURITY|SEE ALSO|'
+want='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|FILES|EXAMPLES|SECURITY|COPYRIGHT|SEE ALSO|'
 [[ $sections == "$want" ]] || fail "the sections are '$sections', not '$want'"
 
 # The lines of one section, from its .SH to the next.
@@ -44,6 +49,17 @@ done
 # man sets the line length two columns short of the terminal.
 width=$(groff -man -Tutf8 -rLL=78n -P-cbou "$page" 2>/dev/null | LC_ALL=C.UTF-8 wc -L)
 ((width <= 80)) || fail "the page renders $width columns wide at a width of 80"
+
+# groff marks a hyphenation with U+2010 at the line's end; the page's own hyphens are U+002D.
+for columns in 60 80 100 132; do
+  broken=$(groff -man -Tutf8 -rLL=$((columns - 2))n -P-cbou "$page" 2>/dev/null |
+    grep $'\xe2\x80\x90$' || true)
+  [[ -z $broken ]] || fail "at $columns columns, words are hyphenated:"$'\n'"$broken"
+done
+
+if command -v mandoc >/dev/null; then
+  lint=$(mandoc -Tlint -W warning "$page" 2>&1) || fail "mandoc finds faults in $page:"$'\n'"$lint"
+fi
 
 echo "$page: $failures failed"
 ((failures == 0))

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the release configuration of the sources in a private build
-# directory, and checks it: its name, its control fields, its dependencies against what the
-# binary links, its files, and that dpkg installs and removes it. dpkg works on a private root
-# and database; the system is not touched.
+# Builds the Debian package with the package preset in a private build directory, under the
+# umask 077 of a careful packager, and checks it: its name, its control fields, its dependencies
+# against what the binary links, its files and their modes, the program's version and hardening,
+# and that dpkg installs and removes it. dpkg works on a private root and database, so that any
+# user can run this; the system is not touched. The package is left in WORK_DIR/build for the
+# checks of package_lint_test.sh.
 #
-#   package_test.sh SOURCE_DIR WORK_DIR VERSION
+#   package_test.sh SOURCE_DIR WORK_DIR VERSION     (exits 77, "skipped", without dpkg-dev)
 set -euo pipefail
 
 src=$1 work=$2 version=$3
@@ -26,13 +28,26 @@ run() {
   fi
 }
 
+for tool in dpkg dpkg-deb dpkg-query dpkg-buildflags dpkg-shlibdeps readelf; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is not installed (dpkg-dev, binutils): skipped"
+    exit 77
+  fi
+done
+
 rm -rf "$work"
 mkdir -p "$work"
 build=$work/build
-# The release preset, as the README builds the package, but in a directory of its own.
-run "configuring" cmake -S "$src" --preset release -B "$build"
-run "building" cmake --build "$build" --parallel "$(nproc)"
-run "cpack" cpack --config "$build/CPackConfig.cmake" -B "$build" -G DEB
+# The package preset, as the README builds the package, but in a directory of its own. With the
+# umask 077, whatever takes its modes from the umask comes out private.
+(
+  umask 077
+  run "configuring" cmake -S "$src" --preset package -B "$build"
+  run "building" cmake --build "$build" --parallel "$(nproc)"
+  run "cpack" cpack --config "$build/CPackConfig.cmake" -B "$build" -G DEB
+) || exit 1
+# What is unpacked below is to show the modes in the package, not the umask of whoever runs this.
+umask 022
 
 arch=$(dpkg --print-architecture)
 deb=$build/otpad_${version}_${arch}.deb
@@ -58,19 +73,33 @@ while IFS= read -r line; do
   ((${#line} <= 80)) || fail "a description line is longer than 80 columns: $line"
 done <<<"$description"
 
-# Files, owners and modes as dpkg will unpack them.
+# Files, owners and modes as dpkg will unpack them, whatever the umask of the build.
 while read -r perms owner _ _ _ path; do
   [[ $owner == root/root ]] || fail "$path is owned by $owner"
   case $perms in
-    d*) [[ $perms == drwxr-xr-x ]] || fail "the directory $path has the mode $perms" ;;
+    d*) want=drwxr-xr-x ;;
+    *) [[ $path == ./usr/bin/* ]] && want=-rwxr-xr-x || want=-rw-r--r-- ;;
   esac
+  [[ $perms == "$want" ]] || fail "$path has the mode $perms, not $want"
 done < <(dpkg-deb --contents "$deb")
+while read -r perms _ _ _ _ path; do
+  [[ $perms == d* || $perms == -rw-r--r-- ]] ||
+    fail "the control file $path has the mode $perms, not -rw-r--r--"
+done < <(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)
 
 unpacked=$work/unpacked
 dpkg-deb --extract "$deb" "$unpacked"
-check_installed_tree "$unpacked" /usr vendor-completions "$src"
+check_installed_tree "$unpacked" /usr vendor-completions "$src" "$build"
 binary=$unpacked/usr/bin/otpad
 ! readelf -S "$binary" | grep -q '\.symtab' || fail "/usr/bin/otpad is not stripped"
+bash "$here/version_test.sh" "$binary" "$version" >"$work/log" 2>&1 ||
+  fail "/usr/bin/otpad: $(cat "$work/log")"
+# As Debian builds programs: linked dynamically, position-independent, with full RELRO.
+readelf -d "$binary" | grep -q '(NEEDED)' || fail "/usr/bin/otpad is not linked dynamically"
+[[ $(readelf -h "$binary" | sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p') == DYN ]] ||
+  fail "/usr/bin/otpad is not position-independent"
+readelf -lW "$binary" | grep -q GNU_RELRO || fail "/usr/bin/otpad has no RELRO segment"
+readelf -d "$binary" | grep -q 'FLAGS.*NOW' || fail "/usr/bin/otpad is not bound immediately"
 
 # Every shared library the binary needs must come from a package in Depends; a static binary
 # needs none and depends on nothing.
@@ -102,11 +131,12 @@ for package in $dependencies; do
     touch "$admin/info/$(dpkg-query --showformat='${binary:Package}' --show "$package").list"
   fi
 done
-dpkg_private=(dpkg --admindir="$admin" --instdir="$root" --log="$work/dpkg.log")
+# --force-not-root: a packager's tests run as a normal user.
+dpkg_private=(dpkg --admindir="$admin" --instdir="$root" --log="$work/dpkg.log" --force-not-root)
 run "dpkg -i" "${dpkg_private[@]}" --install "$deb"
 status=$(dpkg-query --admindir="$admin" --showformat='${Status}' --show otpad)
 [[ $status == "install ok installed" ]] || fail "after dpkg -i, otpad is '$status'"
-check_installed_tree "$root" /usr vendor-completions "$src"
+check_installed_tree "$root" /usr vendor-completions "$src" "$build"
 run "dpkg -r" "${dpkg_private[@]}" --remove otpad
 left=$(cd "$root" && find . ! -type d)
 [[ -z $left ]] || fail "dpkg -r left behind: $left"
