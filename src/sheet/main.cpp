@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// otpad-sheet: turns a one-time pad into a PDF to print, in identical copies.
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "exit_status.h"
+#include "platform/output.h"
+#include "platform/utf8.h"
+#include "sheet/draw.h"
+#include "sheet/fonts.h"
+#include "sheet/input.h"
+#include "sheet/layout.h"
+#include "sheet/options.h"
+#include "sheet/pad_reader.h"
+#include "sheet/sheet_texts.h"
+
+#ifndef OTPAD_VERSION
+#error "the build defines OTPAD_VERSION"
+#endif
+
+namespace otpad::sheet {
+namespace {
+
+// Messages to standard error: a failure to write them has nowhere to be reported.
+void Say(std::initializer_list<std::string_view> pieces) { WriteAll(STDERR_FILENO, pieces); }
+
+// The first character of the title that the font has no glyph for, if any.
+std::optional<char32_t> Unprintable(std::string_view title, const Fonts& fonts) {
+  while (!title.empty()) {
+    const utf8::Char c = utf8::DecodeFirst(title);
+    if (!HasGlyph(fonts.sans_bold, c.code_point)) return c.code_point;
+    title.remove_prefix(c.length);
+  }
+  return std::nullopt;
+}
+
+std::string CodePointText(char32_t code_point) {
+  std::string digits;
+  for (char32_t v = code_point; v != 0 || digits.size() < 4; v >>= 4U) {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[v & 0xFU]);
+  }
+  return "U+" + digits;
+}
+
+ExitStatus Render(const Options& options, std::string_view symbols) {
+  std::string missing;
+  const std::optional<Fonts> fonts = LoadFonts(missing);
+  if (!fonts) {
+    Say({texts::kProgramPrefix, texts::kNoFont, missing, texts::kNoFontHint});
+    return kExitFailure;
+  }
+  if (const std::optional<char32_t> bad = Unprintable(options.title, *fonts)) {
+    Say({texts::kProgramPrefix, texts::kTitleNoGlyph, CodePointText(*bad), texts::kTitleNoGlyphEnd,
+         texts::kSeeHelp});
+    return kExitUsage;
+  }
+  const Plan plan = PlanSheet(symbols.size() / kGroupSymbols, options.copies, options.extras);
+  const Rendered rendered = RenderSheet(symbols, plan, options, *fonts);
+  if (!rendered.error.empty()) {
+    Say({texts::kProgramPrefix, texts::kRenderFailed, rendered.error, "\n"});
+    return kExitFailure;
+  }
+  // The whole file in one write: a reader never sees half a PDF from a run that succeeded.
+  if (const int error = WriteAll(STDOUT_FILENO, {rendered.pdf}); error != 0) {
+    Say({texts::kProgramPrefix, texts::kWriteFailed, ErrorText(error), "\n"});
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+ExitStatus Run(int argc, char** argv) {
+  const ParsedOptions parsed = ParseOptions(argc, argv);
+  switch (parsed.action) {
+    case Action::kRejected:
+      Say({texts::kProgramPrefix, parsed.error, texts::kSeeHelp});
+      return kExitUsage;
+    case Action::kHelp:
+      return WriteAll(STDOUT_FILENO, {texts::kHelp}) == 0 ? kExitSuccess : kExitFailure;
+    case Action::kVersion:
+      return WriteAll(STDOUT_FILENO, {texts::kProgramName, " ", OTPAD_VERSION, "\n"}) == 0
+                 ? kExitSuccess
+                 : kExitFailure;
+    case Action::kRun:
+      break;
+  }
+  // Asked before reading, so that nobody types a pad into a run that will refuse it.
+  if (isatty(STDOUT_FILENO) == 1) {
+    Say({texts::kProgramPrefix, texts::kStdoutIsTerminal});
+    return kExitUsage;
+  }
+  const Input input = ReadAll(STDIN_FILENO, kMaxInputBytes);
+  if (input.outcome == InputOutcome::kFailed) {
+    Say({texts::kProgramPrefix, texts::kReadFailed, ErrorText(input.error), "\n"});
+    return kExitUsage;
+  }
+  if (input.outcome == InputOutcome::kTooLarge) {
+    Say({texts::kProgramPrefix, texts::kInputTooLarge});
+    return kExitUsage;
+  }
+  const PadRead pad = ReadPad(input.text);
+  if (!pad.error.empty()) {
+    Say({texts::kProgramPrefix, "line ", std::to_string(pad.line), ", column ",
+         std::to_string(pad.column), ": ", pad.error, "\n"});
+    return kExitUsage;
+  }
+  const ExitStatus status = Render(parsed.options, pad.symbols);
+  ReleaseFontCaches();
+  return status;
+}
+
+}  // namespace
+}  // namespace otpad::sheet
+
+int main(int argc, char** argv) {
+  // The pad lives in this process's memory: no core file is to hold it, and no other process of
+  // the same user is to read it.
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  try {
+    return otpad::sheet::Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    otpad::WriteAll(STDERR_FILENO,
+                    {otpad::sheet::texts::kProgramPrefix, otpad::sheet::texts::kNoMemory});
+    return otpad::kExitUsage;
+  }
+}

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+#include "sheet/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+#include "platform/utf8.h"
+#include "sheet/sheet_texts.h"
+
+namespace otpad::sheet {
+namespace {
+
+enum OptionId : int {
+  kCopies = 1000,
+  kTitle,
+  kPaper,
+  kTable,
+  kDice,
+  kWorksheet,
+  kHelpId,
+  kVersionId,
+};
+
+constexpr std::array<option, 9> kLongOptions = {{
+    {"copies", required_argument, nullptr, kCopies},
+    {"title", required_argument, nullptr, kTitle},
+    {"paper", required_argument, nullptr, kPaper},
+    {"table", no_argument, nullptr, kTable},
+    {"dice", no_argument, nullptr, kDice},
+    {"worksheet", no_argument, nullptr, kWorksheet},
+    {"help", no_argument, nullptr, kHelpId},
+    {"version", no_argument, nullptr, kVersionId},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// A title is printed on one line of every page in a proportional font: this many characters
+// still fit at a size that reads well.
+constexpr std::size_t kMaxTitleCharacters = 60;
+
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string at -O2.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
+ParsedOptions Reject(std::string error) {
+  ParsedOptions parsed;
+  parsed.action = Action::kRejected;
+  parsed.error = std::move(error);
+  return parsed;
+}
+
+// Whole decimal numbers only: "2", not "+2", "2x", "0x2" or " 2".
+bool ParseCopies(std::string_view text, int& copies) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return false;
+  if (value < 1 || value > kMaxCopies) return false;
+  copies = value;
+  return true;
+}
+
+// The empty string when the title can be printed as it is, else why not.
+std::string CheckTitle(std::string_view title) {
+  std::size_t characters = 0;
+  while (!title.empty()) {
+    const utf8::Char c = utf8::DecodeFirst(title);
+    if (!c.valid) return std::string(texts::kTitleNotUtf8);
+    if (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0)) {
+      return std::string(texts::kTitleControl);
+    }
+    ++characters;
+    title.remove_prefix(c.length);
+  }
+  if (characters > kMaxTitleCharacters) return std::string(texts::kTitleTooLong);
+  return "";
+}
+
+// The option as it is documented: "--copies".
+std::string NameOf(int id) {
+  for (const option& known : kLongOptions) {
+    if (known.name != nullptr && known.val == id) return "--" + std::string(known.name);
+  }
+  return "?";
+}
+
+// Why getopt_long refused `arg`. It sets optopt to the option's value for a switch given a value,
+// to the letter for an unknown short option, and to 0 for an unknown or ambiguous long one.
+std::string Unrecognized(int id, std::string_view arg) {
+  if (id >= kCopies) return NameOf(id) + std::string(texts::kTakesNoValue);
+  if (id > 0) {
+    const std::array<char, 2> letter = {'-', static_cast<char>(id)};
+    return std::string(texts::kUnknownOption) + Quoted({letter.data(), letter.size()});
+  }
+  const std::string_view written = arg.substr(0, arg.find('='));
+  const std::string_view name = written.substr(std::min<std::size_t>(2, written.size()));
+  int matches = 0;
+  for (const option& known : kLongOptions) {
+    if (known.name != nullptr && std::string_view(known.name).starts_with(name)) ++matches;
+  }
+  if (written.starts_with("--") && matches > 1) {
+    return std::string(texts::kAmbiguousOption) + Quoted(written);
+  }
+  return std::string(texts::kUnknownOption) + Quoted(written);
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(int argc, char** argv) {
+  ParsedOptions parsed;
+  optind = 0;  // glibc: 0 starts a fresh scan
+  opterr = 0;  // the messages are this program's own, one line each
+  // '+' stops at the first argument that is not an option instead of permuting argv, so that
+  // argv[optind - 1] is the option just read; ':' reports a missing value as ':'.
+  static constexpr const char* kShortOptions = "+:";
+  for (;;) {
+    const int id = getopt_long(argc, argv, kShortOptions, kLongOptions.data(), nullptr);
+    if (id == -1) break;
+    switch (id) {
+      case kCopies:
+        if (!ParseCopies(optarg, parsed.options.copies)) {
+          return Reject(std::string(texts::kBadCopies) + Quoted(optarg));
+        }
+        break;
+      case kTitle:
+        if (std::string why = CheckTitle(optarg); !why.empty()) return Reject(why);
+        parsed.options.title = optarg;
+        break;
+      case kPaper:
+        if (std::string_view(optarg) == "a4") {
+          parsed.options.paper = Paper::kA4;
+        } else if (std::string_view(optarg) == "letter") {
+          parsed.options.paper = Paper::kLetter;
+        } else {
+          return Reject(std::string(texts::kBadPaper) + Quoted(optarg));
+        }
+        break;
+      case kTable:
+        parsed.options.extras.table = true;
+        break;
+      case kDice:
+        parsed.options.extras.dice = true;
+        break;
+      case kWorksheet:
+        parsed.options.extras.worksheet = true;
+        break;
+      case kHelpId:
+        parsed.action = Action::kHelp;
+        return parsed;
+      case kVersionId:
+        parsed.action = Action::kVersion;
+        return parsed;
+      case ':':
+        return Reject(NameOf(optopt) + std::string(texts::kNeedsValue));
+      default:
+        return Reject(Unrecognized(optopt, optind > 0 && optind <= argc ? argv[optind - 1] : ""));
+    }
+  }
+  if (optind < argc) {
+    return Reject(std::string(texts::kUnexpectedArgument) + Quoted(argv[optind]) +
+                  std::string(texts::kPadOnStdin));
+  }
+  return parsed;
+}
+
+}  // namespace otpad::sheet

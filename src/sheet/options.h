@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+#include "sheet/layout.h"
+
+namespace otpad::sheet {
+
+struct Options {
+  int copies = 2;
+  std::string title;
+  Paper paper = Paper::kA4;
+  Extras extras;
+};
+
+enum class Action { kRun, kHelp, kVersion, kRejected };
+
+// The command line as read: what to do, the options for kRun, and for kRejected the one-line
+// reason without the program prefix or a line feed.
+struct ParsedOptions {
+  Action action = Action::kRun;
+  Options options;
+  std::string error;
+};
+
+// Reads the command line with getopt_long, in the usual GNU form: --copies N or --copies=N,
+// unambiguous abbreviations, -- to end the options. The pad comes on standard input, so any
+// argument that is not an option is refused. --help and --version win over everything after
+// them. Resets getopt's state first, so that it can be called more than once; argv is permuted
+// as getopt_long does.
+ParsedOptions ParseOptions(int argc, char** argv);
+
+}  // namespace otpad::sheet

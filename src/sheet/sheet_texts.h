@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string_view>
+
+// Every text otpad-sheet shows on its streams. Messages about the command line, the input and
+// the output go to standard error, each as one whole line starting with kProgramPrefix; --help
+// and --version go to standard output. Scripts match these texts, so they change only on purpose.
+// What is printed on the pages lives with the drawing, in draw.cpp.
+namespace otpad::sheet::texts {
+
+inline constexpr std::string_view kProgramName = "otpad-sheet";
+inline constexpr std::string_view kProgramPrefix = "otpad-sheet: ";
+
+inline constexpr std::string_view kHelp =
+    "Usage: otpad-sheet [OPTION]... < PAD > SHEET.pdf\n"
+    "Turns a one-time pad, as `otpad -generate` prints it, into a PDF to print:\n"
+    "  otpad -generate -chunks 400 | otpad-sheet --title \"Alice to Bob\" | lp\n"
+    "\n"
+    "Options:\n"
+    "  --copies N      print N identical copies of the pad, 1 to 10 (default 2)\n"
+    "  --title TEXT    print TEXT on every page, such as \"Alice to Bob\"\n"
+    "  --paper SIZE    a4 or letter (default a4)\n"
+    "  --table         add the 36 x 36 addition table\n"
+    "  --dice          add the dice page: a pad made by hand with two dice\n"
+    "  --worksheet     add a form for encrypting by hand\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Every page of the pad holds 100 groups; its first group is its identifier.\n"
+    "Exit status: 0 on success, 1 if the PDF cannot be written, 2 for bad input or options.\n";
+
+// The version line is kProgramName, a space and the project's version.
+
+// The command line: each message is followed by kSeeHelp.
+inline constexpr std::string_view kSeeHelp = " (see otpad-sheet --help)\n";
+inline constexpr std::string_view kUnknownOption = "unknown option ";
+inline constexpr std::string_view kNeedsValue = " needs a value";
+inline constexpr std::string_view kTakesNoValue = " takes no value";
+inline constexpr std::string_view kAmbiguousOption = "ambiguous option ";
+inline constexpr std::string_view kUnexpectedArgument = "unexpected argument ";
+inline constexpr std::string_view kPadOnStdin = ": the pad is read from standard input";
+inline constexpr std::string_view kBadCopies = "--copies must be a whole number from 1 to 10, not ";
+inline constexpr std::string_view kBadPaper = "--paper must be a4 or letter, not ";
+inline constexpr std::string_view kTitleNotUtf8 = "--title is not valid UTF-8";
+inline constexpr std::string_view kTitleControl = "--title holds a control character";
+inline constexpr std::string_view kTitleTooLong = "--title is longer than 60 characters";
+// "--title holds U+XXXX, which the font cannot print".
+inline constexpr std::string_view kTitleNoGlyph = "--title holds ";
+inline constexpr std::string_view kTitleNoGlyphEnd = ", which the font cannot print";
+
+// Standard output must not be a terminal.
+inline constexpr std::string_view kStdoutIsTerminal =
+    "standard output is a terminal, and a PDF is no text for it: redirect it to a file or a "
+    "printer, as in: otpad -generate | otpad-sheet > pads.pdf, or: otpad -generate | otpad-sheet | "
+    "lp\n";
+
+// The input. A refusal of the pad text is "line L, column C: " and one of the texts in
+// pad_reader.cpp.
+inline constexpr std::string_view kReadFailed = "cannot read standard input: ";
+inline constexpr std::string_view kInputTooLarge =
+    "standard input holds more than 16 MiB, far more than a pad of 100000 groups\n";
+
+// The output.
+inline constexpr std::string_view kWriteFailed = "cannot write to standard output: ";
+inline constexpr std::string_view kNoFont = "cannot find the font ";
+inline constexpr std::string_view kNoFontHint = " (Debian: apt-get install fonts-dejavu-core)\n";
+inline constexpr std::string_view kRenderFailed = "cannot make the PDF: ";
+inline constexpr std::string_view kNoMemory = "not enough memory\n";
+
+}  // namespace otpad::sheet::texts

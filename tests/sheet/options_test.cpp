@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "sheet/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace otpad::sheet {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "otpad-sheet");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return ParseOptions(static_cast<int>(args.size()), argv.data());
+}
+
+std::string Describe(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) text += "[" + arg + "] ";
+  return text;
+}
+
+TEST(ParseOptions, DefaultsToTwoCopiesOnA4WithNothingAdded) {
+  const ParsedOptions parsed = Parse({});
+  EXPECT_EQ(parsed.action, Action::kRun);
+  EXPECT_EQ(parsed.options.copies, 2);
+  EXPECT_EQ(parsed.options.paper, Paper::kA4);
+  EXPECT_EQ(parsed.options.title, "");
+  EXPECT_FALSE(parsed.options.extras.table || parsed.options.extras.dice ||
+               parsed.options.extras.worksheet);
+}
+
+TEST(ParseOptions, ReadsEveryOptionInTheGnuForms) {
+  struct Case {
+    std::vector<std::string> args;
+    int copies;
+    Paper paper;
+    std::string title;
+    Extras extras;
+  };
+  const std::vector<Case> cases = {
+      {{"--copies", "3"}, 3, Paper::kA4, "", {}},
+      {{"--copies=10"}, 10, Paper::kA4, "", {}},
+      {{"--cop=1"}, 1, Paper::kA4, "", {}},
+      {{"--paper", "letter"}, 2, Paper::kLetter, "", {}},
+      {{"--paper=a4"}, 2, Paper::kA4, "", {}},
+      {{"--title", "Alice to Bob"}, 2, Paper::kA4, "Alice to Bob", {}},
+      {{"--title=Zo\xC3\xAB \xE2\x86\x92 Bob"}, 2, Paper::kA4, "Zo\xC3\xAB \xE2\x86\x92 Bob", {}},
+      {{"--table", "--dice", "--worksheet"}, 2, Paper::kA4, "", {true, true, true}},
+      {{"--wo", "--ta"}, 2, Paper::kA4, "", {true, false, true}},
+      {{"--copies", "4", "--copies", "5", "--"}, 5, Paper::kA4, "", {}},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = Parse(c.args);
+    SCOPED_TRACE(Describe(c.args));
+    ASSERT_EQ(parsed.action, Action::kRun) << parsed.error;
+    EXPECT_EQ(parsed.options.copies, c.copies);
+    EXPECT_EQ(parsed.options.paper, c.paper);
+    EXPECT_EQ(parsed.options.title, c.title);
+    EXPECT_EQ(parsed.options.extras.table, c.extras.table);
+    EXPECT_EQ(parsed.options.extras.dice, c.extras.dice);
+    EXPECT_EQ(parsed.options.extras.worksheet, c.extras.worksheet);
+  }
+}
+
+TEST(ParseOptions, HelpAndVersionWinOverWhatFollows) {
+  EXPECT_EQ(Parse({"--help"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"--table", "--help", "--copies=0"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"--version", "stray"}).action, Action::kVersion);
+  EXPECT_EQ(Parse({"--vers"}).action, Action::kVersion);
+}
+
+TEST(ParseOptions, RefusesWithOneMessageEach) {
+  const std::string long_title(61, 'x');
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--copies", "0"}, "--copies must be a whole number from 1 to 10, not '0'"},
+      {{"--copies=11"}, "--copies must be a whole number from 1 to 10, not '11'"},
+      {{"--copies=2x"}, "--copies must be a whole number from 1 to 10, not '2x'"},
+      {{"--copies=+2"}, "--copies must be a whole number from 1 to 10, not '+2'"},
+      {{"--copies="}, "--copies must be a whole number from 1 to 10, not ''"},
+      {{"--copies=99999999999999999999"},
+       "--copies must be a whole number from 1 to 10, not '99999999999999999999'"},
+      {{"--copies"}, "--copies needs a value"},
+      {{"--paper", "A4"}, "--paper must be a4 or letter, not 'A4'"},
+      {{"--paper=legal"}, "--paper must be a4 or letter, not 'legal'"},
+      {{"--title"}, "--title needs a value"},
+      {{"--title", long_title}, "--title is longer than 60 characters"},
+      {{"--title", "a\tb"}, "--title holds a control character"},
+      {{"--title", "a\xC2\x85z"}, "--title holds a control character"},
+      {{"--title", "caf\xE9"}, "--title is not valid UTF-8"},
+      {{"--table=yes"}, "--table takes no value"},
+      {{"--dice=1"}, "--dice takes no value"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"-c", "2"}, "unknown option '-c'"},
+      {{"-generate"}, "unknown option '-g'"},
+      {{"--t"}, "ambiguous option '--t'"},
+      {{"pad.txt"}, "unexpected argument 'pad.txt': the pad is read from standard input"},
+      {{"--table", "-"}, "unexpected argument '-': the pad is read from standard input"},
+      {{"--", "--table"}, "unexpected argument '--table': the pad is read from standard input"},
+  };
+  for (const auto& [args, error] : cases) {
+    const ParsedOptions parsed = Parse(args);
+    EXPECT_EQ(parsed.action, Action::kRejected) << Describe(args);
+    EXPECT_EQ(parsed.error, error) << Describe(args);
+  }
+  // Exactly 60 characters, some of them more than one byte, are fine.
+  std::string sixty;
+  for (int i = 0; i < 30; ++i) sixty += "a\xC3\xA9";
+  EXPECT_EQ(Parse({"--title", sixty}).action, Action::kRun);
+}
+
+}  // namespace
+}  // namespace otpad::sheet

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs otpad-sheet as a user would and checks what it says: bad input and bad options each give
+# status 2, one line on standard error and nothing on standard output; a terminal on standard
+# output is refused; a failed write gives status 1; --help and --version; and the process is not
+# dumpable while it holds the pad.
+#
+#   sheet_cli_test.sh OTPAD_SHEET OTPAD VERSION
+set -euo pipefail
+
+sheet=$1 otpad=$2 version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A command that fails where none should stops the script: say which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+"$otpad" -generate -chunks 12 >"$work/pad"
+p="otpad-sheet: "
+see=" (see otpad-sheet --help)"
+
+# name | standard input (a file in $work) | the arguments, separated by ';' | the message
+cases=(
+  "lower case|lower||${p}line 1, column 7: 'f' is not one of the pad's symbols A-Z and 0-9 (a pad is in capitals)"
+  "short group|short||${p}line 2, column 13: the group 'QRS' has 3 symbols, not 5"
+  "long group|long||${p}line 1, column 1: the group 'ABCDEF' has 6 symbols, not 5"
+  "no groups|spaces||${p}line 3, column 1: no groups at all: the input holds no pad"
+  "empty|empty||${p}line 1, column 1: no groups at all: the input holds no pad"
+  "CRLF line ends|crlf||${p}line 1, column 60: a carriage return is not one of the pad's symbols A-Z and 0-9 (a pad has Unix line ends)"
+  "otpad -encrypt's output|encrypted||${p}line 1, column 1: the group 'GENERATED' has 9 symbols, not 5"
+  "a tab|tab||${p}line 1, column 6: a tab is not one of the pad's symbols A-Z and 0-9"
+  "UTF-8|utf8||${p}line 1, column 3: U+00D8 is not one of the pad's symbols A-Z and 0-9"
+  "more than 16 MiB|huge||${p}standard input holds more than 16 MiB, far more than a pad of 100000 groups"
+  "a directory|/||${p}cannot read standard input: is a directory"
+  "copies 0|pad|--copies;0|${p}--copies must be a whole number from 1 to 10, not '0'${see}"
+  "copies 11|pad|--copies=11|${p}--copies must be a whole number from 1 to 10, not '11'${see}"
+  "copies without value|pad|--copies|${p}--copies needs a value${see}"
+  "paper legal|pad|--paper=legal|${p}--paper must be a4 or letter, not 'legal'${see}"
+  "unknown option|pad|--colour|${p}unknown option '--colour'${see}"
+  "otpad's options|pad|-generate|${p}unknown option '-g'${see}"
+  "switch with a value|pad|--dice=2|${p}--dice takes no value${see}"
+  "ambiguous|pad|--t|${p}ambiguous option '--t'${see}"
+  "a file argument|pad|pad.txt|${p}unexpected argument 'pad.txt': the pad is read from standard input${see}"
+  "title too long|pad|--title=$(printf '%061d' 0)|${p}--title is longer than 60 characters${see}"
+  "title without glyph|pad|--title;Alice 一 Bob|${p}--title holds U+4E00, which the font cannot print${see}"
+)
+printf 'ABCDE fGHIJ\n' >"$work/lower"
+printf 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\nOPQRS TUVWX QRS\n' >"$work/short"
+printf 'ABCDEF\n' >"$work/long"
+printf '   \n\n' >"$work/spaces"
+: >"$work/empty"
+sed 's/$/\r/' "$work/pad" >"$work/crlf"
+"$otpad" -encrypt "meet at nine" >"$work/encrypted"
+printf 'ABCDE\tFGHIJ\n' >"$work/tab"
+printf 'AB\xc3\x98DE\n' >"$work/utf8"
+head -c $((16 * 1024 * 1024 + 1)) /dev/zero | tr '\0' ' ' >"$work/huge"
+
+for case in "${cases[@]}"; do
+  IFS='|' read -r name input args message <<<"$case"
+  argv=()
+  [[ -z $args ]] || IFS=';' read -ra argv <<<"$args"
+  [[ $input == /* ]] || input=$work/$input
+  status=0
+  "$sheet" "${argv[@]}" <"$input" >"$work/out" 2>"$work/err" || status=$?
+  ((status == 2)) || fail "$name: status $status, not 2"
+  [[ ! -s $work/out ]] || fail "$name: $(wc -c <"$work/out") bytes on standard output"
+  [[ $(cat "$work/err") == "$message" && $(wc -l <"$work/err") == 1 ]] ||
+    fail "$name: standard error is"$'\n'"$(cat "$work/err")"$'\n'"not"$'\n'"$message"
+done
+
+# A terminal on standard output is refused before anything is read.
+if command -v script >/dev/null; then
+  status=0
+  script -qec "$(printf '%q' "$sheet") </dev/null 2>$(printf '%q' "$work/err")" /dev/null \
+    >"$work/out" || status=$?
+  ((status == 2)) || fail "on a terminal: status $status, not 2"
+  grep -qx "${p}standard output is a terminal, .* redirect it to a file or a printer, .*| lp" \
+    "$work/err" || fail "on a terminal, standard error is: $(cat "$work/err")"
+else
+  echo "not checked: a terminal on standard output (script is missing)"
+fi
+
+# A write that fails: status 1 and the system's reason.
+status=0
+"$sheet" <"$work/pad" >/dev/full 2>"$work/err" || status=$?
+((status == 1)) || fail "on /dev/full: status $status, not 1"
+[[ $(cat "$work/err") == "${p}cannot write to standard output: no space left on device" ]] ||
+  fail "on /dev/full, standard error is: $(cat "$work/err")"
+
+# --help names every option; --version the version; both on standard output, status 0.
+"$sheet" --help >"$work/out" 2>"$work/err" || fail "--help: status $?"
+[[ ! -s $work/err ]] || fail "--help wrote to standard error"
+for option in copies title paper table dice worksheet help version; do
+  grep -q -- "^  --$option\\b" "$work/out" || fail "--help does not list --$option"
+done
+[[ $("$sheet" --version) == "otpad-sheet $version" ]] || fail "--version: $("$sheet" --version)"
+
+# While it holds the pad, the process is not dumpable: its /proc files belong to root, not to
+# the user running it. It runs as nobody, held in its read of standard input by a FIFO.
+if ((EUID == 0)) && command -v setpriv >/dev/null; then
+  mkfifo "$work/fifo"
+  setpriv --reuid=65534 --regid=65534 --clear-groups "$sheet" <"$work/fifo" >"$work/out" &
+  pid=$!
+  exec 3>"$work/fifo"
+  # Wait, by count rather than by time, until it reads standard input: read(2) is call 0.
+  for ((i = 0; i < 2000; i++)); do
+    [[ $(cut -d' ' -f1-2 "/proc/$pid/syscall" 2>/dev/null) == "0 0x0" ]] && break
+    sleep 0.01
+  done
+  owner=$(stat -c %U "/proc/$pid/mem")
+  [[ $owner == root ]] || fail "while reading the pad, /proc/PID/mem belongs to $owner: dumpable"
+  cat "$work/pad" >&3
+  exec 3>&-
+  wait "$pid" || fail "the run as nobody failed: status $?"
+else
+  echo "not checked: non-dumpable (needs root and setpriv)"
+fi
+
+echo "otpad-sheet command line: $failures failed"
+((failures == 0))

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Reads otpad-sheet's PDFs back with real PDF tools: every group of the pad, in order, on the
+# pages of every copy (pdftotext), the page count (pdfinfo), the file's structure (qpdf --check),
+# the fonts embedded (pdffonts), and the addition and dice tables as printed. Exits 77 (skipped)
+# when poppler-utils or qpdf are missing.
+#
+#   sheet_pdf_test.sh OTPAD_SHEET OTPAD
+set -euo pipefail
+
+sheet=$1 otpad=$2
+for tool in pdftotext pdfinfo pdffonts qpdf; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is missing (apt-get install poppler-utils qpdf)"
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A command that fails where none should stops the script: say which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
+groups_per_page=100
+
+# The words of a text that are groups: exactly five symbols.
+groups_in() { tr -s ' ' '\n' | grep -xE '[A-Z0-9]{5}' || true; }
+
+# The file's structure and fonts: every font embedded, as a subset, the pad's mono among them.
+check_file() {
+  local pdf=$1 what=$2 expected_pages=$3 fonts
+  qpdf --check "$pdf" >"$work/qpdf" 2>&1 || fail "$what: qpdf --check:"$'\n'"$(cat "$work/qpdf")"
+  local pages
+  pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+  [[ $pages == "$expected_pages" ]] || fail "$what: $pages pages, not $expected_pages"
+  fonts=$(pdffonts "$pdf" | tail -n +3)
+  [[ -n $fonts ]] || fail "$what: pdffonts lists no font"
+  grep -qE '^[A-Z]{6}\+DejaVuSansMono(-Bold)? ' <<<"$fonts" ||
+    fail "$what: DejaVu Sans Mono is not embedded as a subset:"$'\n'"$fonts"
+  # Columns: name, type, encoding, emb, sub, uni, object, generation.
+  awk '$(NF-4) != "yes" || $(NF-3) != "yes" { exit 1 }' <<<"$fonts" ||
+    fail "$what: a font is not embedded as a subset:"$'\n'"$fonts"
+}
+
+# Round trip: each pad page holds its identifier (set apart at the top) and then all of its
+# groups, in order, on the same page of every copy.
+for chunks in 1 9 10 11 1000; do
+  what="$chunks chunks"
+  "$otpad" -generate -chunks "$chunks" >"$work/pad"
+  status=0
+  "$sheet" --title "Alice to Bob" <"$work/pad" >"$work/pdf" 2>"$work/err" || status=$?
+  if ((status != 0)) || [[ -s $work/err ]]; then
+    fail "$what: status $status, stderr: $(cat "$work/err")"
+    continue
+  fi
+  per_copy=$(((chunks + groups_per_page - 1) / groups_per_page))
+  check_file "$work/pdf" "$what" $((2 * per_copy))
+  pdftotext "$work/pdf" "$work/text"
+  groups_in <"$work/pad" >"$work/groups"
+  [[ $(wc -l <"$work/groups") == "$chunks" ]] || fail "$what: otpad made $(wc -l <"$work/groups") groups"
+  for ((page = 1; page <= 2 * per_copy; page++)); do
+    copy=$(((page - 1) / per_copy + 1))
+    number=$(((page - 1) % per_copy + 1))
+    # pdftotext ends every page with a form feed.
+    awk -v page="$page" 'BEGIN { RS = "\f" } NR == page' "$work/text" >"$work/page"
+    first=$(((number - 1) * groups_per_page + 1))
+    expected=$(sed -n "${first},$((first + groups_per_page - 1))p" "$work/groups")
+    expected=$(head -n 1 <<<"$expected")$'\n'$expected
+    actual=$(groups_in <"$work/page")
+    [[ $actual == "$expected" ]] ||
+      fail "$what, page $page: the groups read back differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual") | sed -n 1,10p)"
+    for text in "Alice to Bob" "copy $copy of 2" "page $number of $per_copy" "IDENTIFIER"; do
+      grep -qF "$text" "$work/page" || fail "$what, page $page: no '$text'"
+    done
+  done
+done
+
+# Everything added, three copies on letter: page count, paper, and the tables as printed.
+what="--copies 3 --paper letter --table --dice --worksheet"
+"$otpad" -generate -chunks 250 >"$work/pad"
+if "$sheet" --copies 3 --paper letter --table --dice --worksheet <"$work/pad" >"$work/pdf"; then
+  check_file "$work/pdf" "$what" 18
+  size=$(pdfinfo "$work/pdf" | sed -n 's/^Page size: *//p')
+  [[ $size == "612 x 792 pts (letter)" ]] || fail "$what: the page size is $size"
+  for copy in 0 1 2; do
+    table=$((copy * 6 + 4)) dice=$((copy * 6 + 5)) form=$((copy * 6 + 6))
+    # Every row of the table as -layout prints it: its label, then the 36 cells.
+    pdftotext -layout -f "$table" -l "$table" "$work/pdf" - |
+      { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } | tr -d ' ' >"$work/rows"
+    expected=$(for ((m = 0; m < 36; m++)); do
+      row=${alphabet:m:1}
+      for ((k = 0; k < 36; k++)); do row+=${alphabet:(m + k) % 36:1}; done
+      echo "$row"
+    done)
+    [[ $(cat "$work/rows") == "$expected" ]] ||
+      fail "$what, page $table: the addition table reads back as"$'\n'"$(cat "$work/rows")"
+    pdftotext -f "$table" -l "$table" "$work/pdf" - | grep -q "^Decrypt: go down the column" ||
+      fail "$what, page $table: no line on decrypting"
+    # The dice table: six rows of six symbols, A to 9 in reading order.
+    rows=$(pdftotext -layout -f "$dice" -l "$dice" "$work/pdf" - |
+      { grep -E '^ *([A-Z0-9] +){5}[A-Z0-9] *$' || true; } | tr -d ' \n')
+    [[ $rows == "$alphabet" ]] || fail "$what, page $dice: the dice table reads back as $rows"
+    pdftotext -f "$form" -l "$form" "$work/pdf" - >"$work/form"
+    for text in "message symbol" "key symbol" "ciphertext" "copy $((copy + 1)) of 3" "page 6 of 6"; do
+      grep -qF "$text" "$work/form" || fail "$what, page $form: no '$text'"
+    done
+  done
+else
+  fail "$what: status $?"
+fi
+
+echo "otpad-sheet PDFs: $failures failed"
+((failures == 0))

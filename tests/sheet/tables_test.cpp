@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "sheet/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+#include "otp_encrypt/otp_encrypt.h"
+#include "pad_definitions/pad_definitions.h"
+
+namespace otpad::sheet {
+namespace {
+
+// The alphabet written out, so that the tables are checked against something they were not
+// computed from.
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+TEST(DiceSymbol, IsABijectionFromTheThrowsOntoTheSymbols) {
+  std::set<char> seen;
+  for (int white = 1; white <= 6; ++white) {
+    for (int black = 1; black <= 6; ++black) {
+      const char symbol = DiceSymbol(white, black);
+      EXPECT_NE(kAlphabet.find(symbol), std::string_view::npos) << white << "," << black;
+      EXPECT_TRUE(seen.insert(symbol).second) << symbol << " comes from two throws";
+    }
+  }
+  EXPECT_EQ(seen.size(), 36U);
+  // Reading order: the white die picks the row of six, the black die the place in it.
+  EXPECT_EQ(DiceSymbol(1, 1), 'A');
+  EXPECT_EQ(DiceSymbol(1, 6), 'F');
+  EXPECT_EQ(DiceSymbol(2, 1), 'G');
+  EXPECT_EQ(DiceSymbol(5, 3), '0');
+  EXPECT_EQ(DiceSymbol(6, 6), '9');
+}
+
+TEST(AdditionTable, AgreesWithOTPEncryptAndWithTheArithmeticForAllPairs) {
+  const AdditionTable table = MakeAdditionTable();
+  for (std::size_t m = 0; m < 36; ++m) {
+    for (std::size_t k = 0; k < 36; ++k) {
+      const std::string message(1, kAlphabet[m]);
+      const std::string key(1, kAlphabet[k]);
+      EXPECT_EQ(table[m][k], kAlphabet[(m + k) % 36]) << message << " + " << key;
+      EXPECT_EQ(std::string(1, table[m][k]), OTPEncrypt(message, key)) << message << " + " << key;
+    }
+  }
+  EXPECT_EQ(std::string_view(NumToCharMap.data(), NumToCharMap.size()), kAlphabet);
+}
+
+}  // namespace
+}  // namespace otpad::sheet
