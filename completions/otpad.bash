@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for otpad: its five option names, with one dash or two.
 
 _otpad() {

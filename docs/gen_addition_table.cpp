@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes docs/addition-table.txt, the table for checking otpad by hand:
 //   build/test/tests/distribution/gen_addition_table > docs/addition-table.txt
 // Every cell is what OTPEncrypt itself makes of the row's symbol under the column's key symbol,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/quote.h"
 
 #include "platform/unicode.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Loads otpad's shell completion into a clean shell and asks it to complete command lines.
 #
 #   completion_test.sh bash COMPLETIONS_DIR OTPAD_BINARY

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the otpad sessions shown in a document and compares what they print with what the document
 # says they print: the ```console blocks of a Markdown file, or the .EX/.EE blocks of a man page.
 #

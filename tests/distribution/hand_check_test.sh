@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the README's worked example of encrypting and decrypting by hand: every value, sum and
 # difference in its two tables, and that otpad gives the same ciphertext and plaintext.
 #

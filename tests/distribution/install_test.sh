@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build into temporary DESTDIRs, with the prefixes /usr (as the Debian package does)
 # and /usr/local (cmake's default), and checks each tree, that uninstalling removes it, what each
 # component holds, and that OTPAD_ZSH_COMPLETION_DIR moves the zsh completion.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Lints the man page (groff, and mandoc where installed) and checks what it must hold: the
 # project's version, its sections in order, every option in the synopsis and in OPTIONS, every
 # exit status, a layout that fits an 80-column terminal, and no word hyphenated at a line's end

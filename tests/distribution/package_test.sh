@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package with the package preset in a private build directory, under the
 # umask 077 of a careful packager, and checks it: its name, its control fields, its dependencies
 # against what the binary links, its files and their modes, the program's version and hardening,

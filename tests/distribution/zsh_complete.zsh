@@ -1,4 +1,5 @@
 #!/usr/bin/env zsh
+# SPDX-License-Identifier: MIT
 # Asks an interactive zsh, on a pseudo-terminal, what it completes for each command line given,
 # with the completion function in DIR on its fpath and nothing else configured.
 #

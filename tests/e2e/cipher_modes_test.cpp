@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encrypt and decrypt modes on the built binary: with a key, without one, and a printed
 // pad and ciphertext pasted back exactly as printed.
 

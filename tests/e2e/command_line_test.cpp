@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as a user meets it: options, rejections, help, and the generate and
 // no-action modes, on the built binary started as "prog".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many processes drawing from the kernel's random source at the same moment: each must get a
 // whole pad of its own.
 

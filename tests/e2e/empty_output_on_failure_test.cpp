@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run that fails writes nothing to standard output: a rejected command line, whatever valid
 // options came before the bad one, and a pad whose random source fails part way through.
 

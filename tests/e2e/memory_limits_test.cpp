@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built binary with little memory: whatever the limit, a run either gives its whole result or
 // ends with one line on standard error and status 2, nothing on standard output. It never aborts,
 // and it never leaves a core file with a message or a key in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output and error may be in non-blocking mode: the flag belongs to the open pipe, so
 // whoever shares it (a parent, a sibling, a terminal left so) can set it. A result far larger
 // than the pipe holds still arrives whole, in order and with the usual status.

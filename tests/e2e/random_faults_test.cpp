@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built binary with its random sources broken: getrandom refused by a seccomp filter,
 // /dev/urandom missing or replaced by something else, in a private mount namespace.
 

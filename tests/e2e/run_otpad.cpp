@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run_otpad.h"
 
 #include <fcntl.h>

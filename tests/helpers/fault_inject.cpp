@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fault_inject [faults...] -- PROGRAM ARGV0 [ARGS...]
 //
 // Runs PROGRAM with argv ARGV0 ARGS... after breaking the random sources it would use:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/secure_random.h"
 
 #include <fcntl.h>

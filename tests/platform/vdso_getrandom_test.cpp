@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vdso_getrandom.h"
 
 #include <gtest/gtest.h>
