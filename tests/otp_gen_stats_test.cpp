@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../tools/chi_square.h"
 #include "e2e/pad_layout.h"
 #include "otp_generate/otp_gen.h"
 
@@ -31,43 +32,6 @@ constexpr int kSymbols = 36;
 constexpr std::int64_t kLargePadChunks = 300'000;
 constexpr int kSmallPads = 1'000;
 constexpr std::int64_t kSmallPadChunks = 100;
-
-// P(X >= x) for X chi-square distributed with `df` degrees of freedom: Q(df / 2, x / 2), by the
-// series for P below a + 1 and by Lentz's continued fraction for Q above it.
-double ChiSquareTail(double x, double df) {
-  const double a = df / 2;
-  const double z = x / 2;
-  if (z <= 0) return 1;
-  const double log_prefix = -z + a * std::log(z) - std::lgamma(a);
-  constexpr double kEpsilon = 1e-15;
-  if (z < a + 1) {
-    double term = 1 / a;
-    double sum = term;
-    for (int n = 1; n < 100000 && std::fabs(term) > std::fabs(sum) * kEpsilon; ++n) {
-      term *= z / (a + n);
-      sum += term;
-    }
-    return 1 - sum * std::exp(log_prefix);
-  }
-  constexpr double kTiny = 1e-300;
-  double b = z + 1 - a;
-  double c = 1 / kTiny;
-  double d = 1 / b;
-  double h = d;
-  for (int i = 1; i < 100000; ++i) {
-    const double an = -i * (i - a);
-    b += 2;
-    d = an * d + b;
-    if (std::fabs(d) < kTiny) d = kTiny;
-    c = b + an / c;
-    if (std::fabs(c) < kTiny) c = kTiny;
-    d = 1 / d;
-    const double step = d * c;
-    h *= step;
-    if (std::fabs(step - 1) < kEpsilon) break;
-  }
-  return std::exp(log_prefix) * h;
-}
 
 // The tail for whole and half-integer shapes a = df / 2 by its finite sums: e^-z sum_{j<a} z^j/j!
 // for whole a, erfc(sqrt z) + e^-z sum_{j=1}^{a-1/2} z^(j-1/2) / Gamma(j+1/2) for half-integers.

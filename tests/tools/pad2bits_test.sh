@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The commands' side of pad2bits and pad_stats: exact bytes out for pad text, and for anything
+# else a message with line and column on standard error, status 2 and nothing on standard output.
+#
+#   pad2bits_test.sh PAD2BITS PAD_STATS
+set -uo pipefail
+
+pad2bits=$1 pad_stats=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# input (printf format) | expected bytes in hex
+while IFS='|' read -r input want; do
+  # shellcheck disable=SC2059 # the input is a printf format on purpose
+  printf "$input" | "$pad2bits" >"$work/out" 2>"$work/err"
+  status=$?
+  got=$(od -An -v -tx1 "$work/out" | tr -d ' \n')
+  [[ $status == 0 && $got == "$want" && ! -s $work/err ]] ||
+    fail "pad2bits on '$input': status $status, bytes '$got' (want '$want'), stderr: $(cat "$work/err")"
+done <<'EOF_CASES'
+|
+BCDEF \n|088642
+6789Z 99999 \n|1bcf
+55555 AAAAA \n\n|ffffff800000
+EOF_CASES
+
+# input (printf format) | the message after the program's name
+while IFS='|' read -r input want; do
+  for tool in pad2bits pad_stats; do
+    # shellcheck disable=SC2059
+    printf "$input" | "${!tool}" >"$work/out" 2>"$work/err"
+    status=$?
+    [[ $status == 2 && ! -s $work/out && $(cat "$work/err") == "$tool: $want" ]] ||
+      fail "$tool on '$input': status $status, stdout $(wc -c <"$work/out") bytes, stderr: $(cat "$work/err")"
+  done
+done <<'EOF_CASES'
+abcde \n|line 1, column 1: 'a' is not a symbol (A-Z, 0-9)
+ABCDE FGHIJ\n|line 1, column 12: expected a space after the group, found a line feed
+ABCDE \nFGHI JKLMN \n|line 2, column 5: a group of 4 symbols; groups have five
+ABCDE \r\n|line 1, column 7: byte 0x0D is not a symbol (A-Z, 0-9)
+ABCDE FG|line 1, column 9: the input ends inside a group of 2 symbols
+EOF_CASES
+
+# A refusal far into the input, read from a pipe: the pieces read well before it reach standard
+# output, never a byte of the bad one.
+{
+  for ((i = 0; i < 60000; i++)); do
+    printf 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n'
+  done
+  printf 'ABCDE\n'
+} >"$work/long"
+"$pad2bits" < <(cat "$work/long") >"$work/out" 2>"$work/err"
+status=$?
+[[ $status == 2 && $(cat "$work/err") == "pad2bits: line 60001, column 6: expected a space after the group, found a line feed" ]] ||
+  fail "pad2bits on a long input with a fault at its end: status $status, stderr: $(cat "$work/err")"
+written=$(wc -c <"$work/out")
+((written > 0 && written <= 60000 * 50 * 168 / 36 / 8)) ||
+  fail "pad2bits wrote $written bytes of a long input with a fault at its end"
+
+for tool in pad2bits pad_stats; do
+  "${!tool}" --help >"$work/out" 2>"$work/err" || fail "$tool --help: status $?"
+  "${!tool}" extra </dev/null >"$work/out2" 2>"$work/err"
+  status=$?
+  [[ $status == 2 && ! -s $work/out2 ]] || fail "$tool with an argument: status $status"
+done
+"$pad2bits" --help | tr '\n' ' ' | grep -q "only complement the symbol-level tests" ||
+  fail "pad2bits --help does not say that the bit batteries only complement the symbol tests"
+
+# pad_stats on one line over and over: every symbol as often as every other, but each position
+# of a chunk holds only ten of them.
+for ((i = 0; i < 2000; i++)); do
+  printf 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n'
+done >"$work/cycle"
+"$pad_stats" <"$work/cycle" >"$work/out" 2>"$work/err"
+status=$?
+if [[ $status != 1 ]] || ! grep -q "^symbols at position 1 of a chunk .*FLAGGED" "$work/out"; then
+  fail "pad_stats on a repeating line: status $status, $(cat "$work/out")"
+fi
+
+exit $((failures > 0))

@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: MIT
+// The pieces of the randomness tools: the strict reading of pad text, the bits for the bit
+// batteries, and the symbol-level statistics, each shown to catch the defects it exists for.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "chi_square.h"
+#include "pad_bits.h"
+#include "pad_stats.h"
+#include "pad_text.h"
+
+namespace otpad::tools {
+namespace {
+
+struct Scanned {
+  std::vector<std::uint8_t> values;
+  std::vector<std::uint8_t> group_positions;
+  std::optional<PadTextError> error;
+};
+
+Scanned Scan(std::string_view text) {
+  Scanned scanned;
+  PadScan scan;
+  scanned.error = ScanPadText(scan, text, scanned.values, scanned.group_positions);
+  if (!scanned.error) scanned.error = FinishPadText(scan);
+  return scanned;
+}
+
+std::string Bits(std::string_view text) {
+  const Scanned scanned = Scan(text);
+  EXPECT_FALSE(scanned.error) << ErrorLine(*scanned.error);
+  BitCarry carry;
+  std::string out;
+  AppendBits(carry, scanned.values, out);
+  return out;
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (const char c : bytes) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    const auto b = static_cast<unsigned char>(c);
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 0xF];
+  }
+  return hex;
+}
+
+TEST(PadText, AcceptsWhatOtpadPrints) {
+  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::uint8_t> group_positions;
+  };
+  const Case cases[] = {
+      {"nothing", "", {}},
+      {"a pad of one chunk", "ABCDE \n", {0}},
+      {"the generator's text alone, without otpad's last line feed", "ABCDE FGHIJ ", {0, 1}},
+      {"a full line and the empty line after it", line + "\n", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"two pads of twelve chunks",
+       line + "ABCDE FGHIJ \n" + line + "ABCDE FGHIJ \n",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scanned scanned = Scan(c.text);
+    ASSERT_FALSE(scanned.error) << ErrorLine(*scanned.error);
+    EXPECT_EQ(scanned.group_positions, c.group_positions);
+    ASSERT_EQ(scanned.values.size(), 5 * c.group_positions.size());
+  }
+  // Every symbol has its value.
+  const Scanned scanned = Scan(line);
+  for (std::size_t i = 0; i < 36; ++i) EXPECT_EQ(scanned.values[i], i);
+}
+
+TEST(PadText, RefusesEverythingElseWithItsPlace) {
+  const std::string nine = "AAAAA BBBBB CCCCC DDDDD EEEEE FFFFF GGGGG HHHHH IIIII ";
+  struct Case {
+    std::string text;
+    std::uint64_t line;
+    std::uint64_t column;
+    std::string what;
+  };
+  const Case cases[] = {
+      {"AAAA BBBBB ", 1, 5, "a group of 4 symbols; groups have five"},
+      {"AAAAAA ", 1, 6, "a group of more than five symbols"},
+      {"aAAAA ", 1, 1, "'a' is not a symbol (A-Z, 0-9)"},
+      {"AAAAA  BBBBB ", 1, 7, "a second space; groups are separated by one"},
+      {" AAAAA ", 1, 1, "a space at the start of a line"},
+      {"AAAAA\n", 1, 6, "expected a space after the group, found a line feed"},
+      {"AAAAA\tBBBBB ", 1, 6, "expected a space after the group, found byte 0x09"},
+      {nine + "JJJJJ ", 1, 60,
+       "expected a line feed after the tenth group of the line, found a space"},
+      {nine + "JJJJJ KKKKK\n", 1, 60,
+       "expected a line feed after the tenth group of the line, found a space"},
+      {"AAAAA \r\n", 1, 7, "byte 0x0D is not a symbol (A-Z, 0-9)"},
+      {"AAAAA \n\nBB-BB ", 3, 3, "'-' is not a symbol (A-Z, 0-9)"},
+      {"AAAAA \nBB", 2, 3, "the input ends inside a group of 2 symbols"},
+      {"AAAAA", 1, 6,
+       "the input ends after a group, without the space or line feed that follows it"},
+      {"AAAAA \xC3\x89", 1, 7, "byte 0xC3 is not a symbol (A-Z, 0-9)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Scanned scanned = Scan(c.text);
+    ASSERT_TRUE(scanned.error);
+    EXPECT_EQ(ErrorLine(*scanned.error), ErrorLine({c.line, c.column, c.what}));
+  }
+}
+
+// The reader hands out whole groups only, however the input falls into pieces, and all of them.
+TEST(PadText, ReadsWholeGroupsFromAStream) {
+  std::string text;
+  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
+  while (text.size() < (std::size_t{5} << 20)) text += line + "ABCDE FGHIJ KLM99 \n";
+  const int fd = memfd_create("pad", 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  std::vector<std::uint8_t> values;
+  std::vector<std::uint8_t> positions;
+  int pieces = 0;
+  const auto error =
+      ReadPadText(fd, [&](std::span<const std::uint8_t> v, std::span<const std::uint8_t> g) {
+        EXPECT_EQ(v.size(), 5 * g.size());
+        values.insert(values.end(), v.begin(), v.end());
+        positions.insert(positions.end(), g.begin(), g.end());
+        ++pieces;
+        return true;
+      });
+  close(fd);
+  ASSERT_FALSE(error) << ErrorLine(*error);
+  EXPECT_GT(pieces, 4);
+  const Scanned whole = Scan(text);
+  EXPECT_EQ(values, whole.values);
+  EXPECT_EQ(positions, whole.group_positions);
+}
+
+TEST(PadBits, ExactBitsOfSmallInputs) {
+  struct Case {
+    const char* text;
+    const char* hex;
+  };
+  const Case cases[] = {
+      // 25 zero bits: three bytes, the last bit dropped.
+      {"AAAAA ", "000000"},
+      // 1 2 3 4 5: 00001 00010 00011 00100 00101.
+      {"BCDEF ", "088642"},
+      // 32 33 34 35 are 00 01 10 11, then Z = 25 = 11001.
+      {"6789Z ", "1B"},
+      // Ten 35s: twenty one-bits.
+      {"99999 99999 ", "FFFF"},
+      // 31 = 5 = 11111 five times, 0 = A five times: 25 ones then 25 zeros.
+      {"55555 AAAAA ", "FFFFFF800000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Hex(Bits(c.text)), c.hex);
+  }
+}
+
+TEST(PadBits, PiecesGiveTheSameBitsAsTheWhole) {
+  const std::vector<std::uint8_t> values = {1, 35, 7, 32, 30, 0, 33, 34, 31, 12, 35, 35, 2};
+  BitCarry whole_carry;
+  std::string whole;
+  AppendBits(whole_carry, values, whole);
+  for (std::size_t split = 0; split <= values.size(); ++split) {
+    SCOPED_TRACE(split);
+    BitCarry carry;
+    std::string pieces;
+    AppendBits(carry, std::span(values).first(split), pieces);
+    AppendBits(carry, std::span(values).subspan(split), pieces);
+    EXPECT_EQ(pieces, whole);
+    EXPECT_EQ(carry.count, whole_carry.count);
+  }
+}
+
+TEST(ChiSquare, KnownValues) {
+  const std::array<int, 3> cells = {10, 20, 30};
+  EXPECT_DOUBLE_EQ(ChiSquareUniform(std::span<const int>(cells)), 10);
+  EXPECT_NEAR(ChiSquareTail(10, 2) / std::exp(-5.0), 1, 1e-12);
+}
+
+// Far beyond the finite-sum check of the generator's tests: the whole chunk's 36^5 - 1 degrees of
+// freedom, where the Wilson-Hilferty cube-root approximation is good to about 1e-6.
+TEST(ChiSquare, TailForMillionsOfDegrees) {
+  constexpr double kDegrees = 36.0 * 36 * 36 * 36 * 36 - 1;
+  for (const double sds : {-2.0, 0.0, 1.0, 3.0, 5.0, 7.0}) {
+    const double x = kDegrees + sds * std::sqrt(2 * kDegrees);
+    SCOPED_TRACE(::testing::Message() << "x " << x);
+    const double h = 2 / (9 * kDegrees);
+    const double z = (std::cbrt(x / kDegrees) - (1 - h)) / std::sqrt(h);
+    const double want = std::erfc(z / std::sqrt(2.0)) / 2;
+    EXPECT_NEAR(ChiSquareTail(x, kDegrees) / want, 1, 1e-5) << want;
+  }
+}
+
+TEST(PadStatistics, ComputedOnlyWithFiveExpectedInEveryCell) {
+  struct Case {
+    std::vector<std::uint64_t> cells;
+    bool computed;
+  };
+  const Case cases[] = {{{5, 5, 5}, true}, {{4, 5, 5}, false}, {{15, 0, 0}, true}, {{0, 0}, false}};
+  for (const Case& c : cases) {
+    const Statistic s = UniformStatistic("cells", std::span<const std::uint64_t>(c.cells));
+    EXPECT_EQ(!std::isnan(s.p), c.computed) << ::testing::PrintToString(c.cells);
+  }
+}
+
+// A source of symbols: the value at position p (0 to 4) of a chunk, given the chunk so far and
+// the last symbol of the chunk before.
+using Source = std::function<int(std::mt19937_64&, const std::array<int, 5>&, int p, int before)>;
+
+constexpr int kChunks = 300'000;
+
+std::string PadFrom(const Source& source) {
+  std::mt19937_64 engine(20240611);
+  std::string pad;
+  std::array<int, 5> chunk{};
+  int before = 0;
+  for (int c = 0; c < kChunks; ++c) {
+    for (int p = 0; p < 5; ++p) {
+      chunk[p] = source(engine, chunk, p, before);
+      pad += NumToCharMap[chunk[p]];
+    }
+    before = chunk[4];
+    pad += (c + 1) % 10 == 0 ? '\n' : ' ';
+  }
+  return pad;
+}
+
+int Uniform(std::mt19937_64& engine) { return static_cast<int>(engine() % 36); }
+
+// Whether the bytes of the bit stream are uniform, and which statistics flag the pad.
+struct Findings {
+  double byte_p;
+  std::set<std::string> flagged;
+  std::set<std::string> computed;
+};
+
+Findings Examine(const std::string& pad) {
+  const Scanned scanned = Scan(pad);
+  EXPECT_FALSE(scanned.error);
+  BitCarry carry;
+  std::string bits;
+  AppendBits(carry, scanned.values, bits);
+  std::array<std::uint64_t, 256> bytes{};
+  for (const char b : bits) ++bytes[static_cast<unsigned char>(b)];
+  Findings findings;
+  findings.byte_p = ChiSquareTail(ChiSquareUniform(std::span<const std::uint64_t>(bytes)), 255);
+  const auto counts = std::make_unique<SymbolCounts>();
+  CountGroups(*counts, scanned.values, scanned.group_positions);
+  const auto statistics = Statistics(*counts);
+  for (const Statistic& s : statistics) {
+    if (!std::isnan(s.p)) findings.computed.insert(s.name);
+    if (Flagged(s, Computed(statistics))) findings.flagged.insert(s.name);
+  }
+  return findings;
+}
+
+// The names of groups of statistics, to say which a defect must flag.
+std::set<std::string> Names(std::initializer_list<std::set<std::string>> groups) {
+  std::set<std::string> names;
+  for (const auto& group : groups) names.insert(group.begin(), group.end());
+  return names;
+}
+std::set<std::string> Numbered(const std::string& before, int count, const std::string& after) {
+  std::set<std::string> names;
+  for (int i = 1; i <= count; ++i) names.insert(before + std::to_string(i) + after);
+  return names;
+}
+const std::set<std::string> kShare = {"share of 32-35 (digits 6-9)"};
+const std::set<std::string> kFirstThree = {"first three symbols of a chunk"};
+const std::set<std::string> kLastThree = {"last three symbols of a chunk"};
+// Every table of single symbols, which a bias of the symbols' frequencies shows in.
+const std::set<std::string> kSingles = Names({{"symbols"},
+                                              Numbered("symbols at position ", 5, " of a chunk"),
+                                              Numbered("symbols of chunk ", 10, " of a line")});
+const std::set<std::string> kPairsWithin = {
+    "pairs at positions 1-2 of a chunk", "pairs at positions 2-3 of a chunk",
+    "pairs at positions 3-4 of a chunk", "pairs at positions 4-5 of a chunk"};
+const std::set<std::string> kPairsAcross =
+    Names({Numbered("pairs across the space after chunk ", 9, ""),
+           {"pairs across the line feed after chunk 10"}});
+
+TEST(PadStatistics, EachDefectIsCaughtWhereItShouldBe) {
+  const auto mod36 = [](std::mt19937_64& e) { return static_cast<int>(e() % 256 % 36); };
+  // What the byte counts of the bit stream show.
+  enum Bits { kUniformBytes, kBiasedBytes, kEither };
+  struct Case {
+    const char* name;
+    Source source;
+    Bits bits;
+    std::set<std::string> flagged;  // exactly these
+  };
+  const Case cases[] = {
+      {"uniform", [](auto& e, auto&, int, int) { return Uniform(e); }, kUniformBytes, {}},
+      // A-D 8 times in 256, the rest 7: too weak for the pairs across a separator, which have a
+      // tenth of the counts each.
+      {"every symbol from a byte mod 36", [&](auto& e, auto&, int, int) { return mod36(e); },
+       kBiasedBytes, Names({kSingles, kShare, kPairsWithin, kFirstThree, kLastThree})},
+      // The bias the bits cannot show: uniform within each block, but 32-35 a fifth of the time.
+      {"the digits 6-9 a total of 0.2",
+       [](auto& e, auto&, int, int) {
+         return e() % 5 == 0 ? 32 + static_cast<int>(e() % 4) : static_cast<int>(e() % 32);
+       },
+       kUniformBytes,
+       Names({kSingles, kShare, kPairsWithin, kPairsAcross, kFirstThree, kLastThree})},
+      {"the third symbol repeats the second one time in 20",
+       [](auto& e, auto& chunk, int p, int) {
+         return p == 2 && e() % 20 == 0 ? chunk[1] : Uniform(e);
+       },
+       kBiasedBytes, Names({{"pairs at positions 2-3 of a chunk"}, kFirstThree})},
+      {"a chunk starts with the symbol that ended the one before one time in 20",
+       [](auto& e, auto&, int p, int before) {
+         return p == 0 && e() % 20 == 0 ? before : Uniform(e);
+       },
+       kBiasedBytes, kPairsAcross},
+      // Pairwise independent, so only a test of three symbols sees it.
+      {"the fifth symbol is the sum of the third and fourth one time in 20",
+       [](auto& e, auto& chunk, int p, int) {
+         return p == 4 && e() % 20 == 0 ? (chunk[2] + chunk[3]) % 36 : Uniform(e);
+       },
+       kEither, kLastThree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Findings findings = Examine(PadFrom(c.source));
+    EXPECT_EQ(findings.flagged, c.flagged);
+    if (c.bits == kBiasedBytes) {
+      EXPECT_LT(findings.byte_p, 1e-6);
+    } else if (c.bits == kUniformBytes) {
+      EXPECT_GE(findings.byte_p, 1e-6);
+    }
+    // Everything but the whole chunk, which needs 36^5 * 5 chunks.
+    EXPECT_EQ(findings.computed.size(), 33u);
+    EXPECT_FALSE(findings.computed.contains("whole chunk"));
+  }
+}
+
+}  // namespace
+}  // namespace otpad::tools

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// pad_stats: the symbol-level tests of pad text on standard input, one chi-square statistic a
+// line. Status 0 when none is flagged, 1 when one is, 2 when the input is not pad text.
+
+#include "pad_stats.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pad_text.h"
+#include "platform/output.h"
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: pad_stats < PAD\n"
+    "\n"
+    "Reads pad text as otpad prints it and tests it symbol by symbol against uniform,\n"
+    "independent symbols, with Pearson's chi-square: the 36 symbols, the share of the values\n"
+    "32-35 (the digits 6-9, which the bit stream of pad2bits cannot show), each position in a\n"
+    "chunk and each chunk position in a line, ordered pairs within a chunk and across each\n"
+    "separator, the first and the last three symbols of a chunk (36^3 cells) and the whole\n"
+    "chunk (36^5 cells). A statistic is computed once each of its cells expects 5 counts (for\n"
+    "the whole chunk, 302,330,880 chunks) and flagged when its p-value times the number of\n"
+    "statistics computed is below 1e-6. Status 0: none flagged; 1: one was; 2: the input is\n"
+    "not pad text.\n";
+
+std::string Format(const char* format, auto... values) {
+  char line[256];
+  const int n = std::snprintf(line, sizeof line, format, values...);
+  return std::string(line, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof line} - 1)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace otpad;
+  if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
+    return WriteAll(STDOUT_FILENO, {kHelp}) == 0 ? 0 : 1;
+  }
+  if (argc != 1) {
+    WriteAll(STDERR_FILENO, {"pad_stats: takes no arguments\n\n", kHelp});
+    return 2;
+  }
+  // Some hundreds of megabytes: on the heap, not the stack.
+  const auto counts = std::make_unique<tools::SymbolCounts>();
+  const auto error = tools::ReadPadText(STDIN_FILENO, [&](std::span<const std::uint8_t> values,
+                                                          std::span<const std::uint8_t> groups) {
+    tools::CountGroups(*counts, values, groups);
+    return true;
+  });
+  if (error) {
+    WriteAll(STDERR_FILENO, {"pad_stats: ", tools::ErrorLine(*error), "\n"});
+    return 2;
+  }
+  const auto statistics = tools::Statistics(*counts);
+  const int computed = tools::Computed(statistics);
+  std::string out =
+      Format("%llu symbols, %llu chunks\n", static_cast<unsigned long long>(counts->chunks * 5),
+             static_cast<unsigned long long>(counts->chunks));
+  out += Format("%-44s %9s %14s  %s\n", "statistic", "degrees", "chi-square", "p");
+  double smallest = 1;
+  int flagged = 0;
+  for (const tools::Statistic& s : statistics) {
+    if (std::isnan(s.p)) {
+      out += Format("%-44s %9.0f %14s  not computed: needs %.0f counts\n", s.name.c_str(),
+                    s.degrees, "-", s.needed);
+      continue;
+    }
+    const bool flag = tools::Flagged(s, computed);
+    flagged += flag ? 1 : 0;
+    smallest = std::min(smallest, s.p);
+    out += Format("%-44s %9.0f %14.1f  %.3g%s\n", s.name.c_str(), s.degrees, s.chi_square, s.p,
+                  flag ? "  FLAGGED" : "");
+  }
+  out +=
+      Format("%d statistics computed: %s (smallest p %.3g; flagged when p x %d < %g)\n", computed,
+             flagged == 0 ? "none flagged" : "FLAGGED", smallest, computed, tools::kFlagBelow);
+  if (WriteAll(STDOUT_FILENO, {out}) != 0) return 1;
+  return flagged == 0 ? 0 : 1;
+}
