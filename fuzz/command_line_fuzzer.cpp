@@ -220,9 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       want_err = parser_output;
       break;
     case flags::Outcome::kOk: {
-      const std::string& message = values[kEncrypt].text;
-      const std::string& ciphertext = values[kDecrypt].text;
-      const std::string& key = values[kKey].text;
+      const std::string_view message = values[kEncrypt].text;
+      const std::string_view ciphertext = values[kDecrypt].text;
+      const std::string_view key = values[kKey].text;
       if (values[kGenerate].boolean) {
         const std::int64_t chunks = values[kChunks].integer;
         want_out = Pad(chunks, random) + "\n";

@@ -145,9 +145,9 @@ ExitStatus Run(int argc, char** argv) {
 
   const bool genpad = parsed.values[kGenerate].boolean;
   const std::int64_t genpadchunks = parsed.values[kChunks].integer;
-  const std::string& encryptmessage = parsed.values[kEncrypt].text;
-  const std::string& decryptmessage = parsed.values[kDecrypt].text;
-  const std::string& otpkey = parsed.values[kKey].text;
+  const std::string_view encryptmessage = parsed.values[kEncrypt].text;
+  const std::string_view decryptmessage = parsed.values[kDecrypt].text;
+  const std::string_view otpkey = parsed.values[kKey].text;
 
   if (genpad) return GenerateMode(genpadchunks);
   try {

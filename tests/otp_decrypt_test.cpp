@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "otp_encrypt/otp_encrypt.h"
 #include "pad_definitions/pad_definitions.h"
@@ -63,6 +66,51 @@ TEST(OTPDecrypt, UndoesEncryption) {
     const std::string ciphertext = OTPEncrypt(message, key);
     ASSERT_NE(ciphertext, texts::kEncryptKeyTooShort);
     EXPECT_EQ(OTPDecrypt(ciphertext, key), symbols);
+  }
+}
+
+// Both modes read the message and the key side by side and put the result together a block at
+// a time: for texts of every kind and of lengths around the blocks, with keys of exactly enough
+// symbols, one too few and more, the result must be what the symbol values give.
+TEST(CipherModes, AgreeWithTheSymbolValuesOfLongTexts) {
+  std::mt19937_64 random(7);
+  // Spaces inside a sequence join its bytes; invalid bytes and non-symbols are dropped.
+  const std::string_view pieces[] = {"A",    "z",        "5",           " ",          "\n",
+                                     "-",    "\xc4\xb1", "\xc4 \xb1",   "\xc5  \xbf", "\xc3\xa9",
+                                     "\xff", "\xe2\x82", "\xef\xbc\xa1"};
+  const auto text_of = [&](std::size_t symbols) {
+    std::string text;
+    while (TextToNums(text).size() < symbols) {
+      for (int i = 0; i < 64; ++i) text += pieces[random() % std::size(pieces)];
+    }
+    // Cut back to exactly `symbols` symbols, then let non-symbols follow.
+    while (TextToNums(text).size() > symbols) text.pop_back();
+    return text + " -\xff";
+  };
+  const auto expected = [](const std::string& message, const std::string& key, int sign) {
+    const std::vector<std::int64_t> m = TextToNums(message);
+    const std::vector<std::int64_t> k = TextToNums(key);
+    std::string result;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      if (sign > 0 && i != 0 && i % 5 == 0) result += ' ';
+      result += NumToCharMap[((m[i] + sign * k[i]) % 36 + 36) % 36];
+    }
+    return result;
+  };
+  for (const std::size_t symbols : {1u, 3412u, 3413u, 3414u, 3415u, 4095u, 4096u, 4097u, 8193u}) {
+    SCOPED_TRACE(symbols);
+    const std::string message = text_of(symbols);
+    ASSERT_EQ(TextToNums(message).size(), symbols);
+    for (const std::size_t key_symbols : {symbols - 1, symbols, symbols + 3}) {
+      SCOPED_TRACE(key_symbols);
+      const std::string key = text_of(key_symbols);
+      ASSERT_EQ(TextToNums(key).size(), key_symbols);
+      const bool enough = key_symbols >= symbols;
+      EXPECT_EQ(OTPEncrypt(message, key),
+                enough ? expected(message, key, 1) : std::string(texts::kEncryptKeyTooShort));
+      EXPECT_EQ(OTPDecrypt(message, key),
+                enough ? expected(message, key, -1) : std::string(texts::kDecryptKeyTooShort));
+    }
   }
 }
 

@@ -1,7 +1,6 @@
 #include "otp_decrypt/otp_decrypt.h"
 
-#include <cstdint>
-#include <vector>
+#include <array>
 
 #include "pad_definitions/pad_definitions.h"
 #include "texts.h"
@@ -9,17 +8,26 @@
 namespace otpad {
 
 std::string OTPDecrypt(std::string_view message, std::string_view key) {
-  const std::vector<std::int64_t> messagesplitint = TextToNums(message);
-  const std::vector<std::int64_t> keysplitint = TextToNums(key);
-  if (keysplitint.size() < messagesplitint.size()) return std::string(texts::kDecryptKeyTooShort);
-
+  // The two texts are read side by side, symbol by symbol, with nothing but the result stored.
+  std::size_t in_message = 0;
+  std::size_t in_key = 0;
   std::string decryptedmessage;
-  decryptedmessage.reserve(messagesplitint.size());
-  for (std::size_t pos = 0; pos < messagesplitint.size(); ++pos) {
-    // The difference lies in -35..35; C++'s % truncates toward zero, so bring it back to 0..35.
-    const std::int64_t difference = messagesplitint[pos] - keysplitint[pos];
-    decryptedmessage += NumToCharMap[((difference % 36) + 36) % 36];
+  // At most a symbol a byte: reserved memory that is not written is never touched.
+  decryptedmessage.reserve(message.size());
+  // The result is put together a block at a time on the stack, and appended as a whole.
+  std::array<char, 4096> block;
+  std::size_t used = 0;
+  for (int m = NextSymbol(message, in_message); m >= 0; m = NextSymbol(message, in_message)) {
+    const int k = NextSymbol(key, in_key);
+    if (k < 0) return std::string(texts::kDecryptKeyTooShort);
+    const int difference = m - k;
+    block[used++] = NumToCharMap[difference < 0 ? difference + 36 : difference];
+    if (used == block.size()) {
+      decryptedmessage.append(block.data(), used);
+      used = 0;
+    }
   }
+  decryptedmessage.append(block.data(), used);
   return decryptedmessage;
 }
 

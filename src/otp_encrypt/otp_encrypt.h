@@ -6,8 +6,8 @@
 namespace otpad {
 
 // Adds each message symbol to the key symbol at the same position, mod 36, and returns the
-// result in groups of five separated by single spaces. Both texts are read with TextToNums.
-// A key with fewer symbols than the message gives kEncryptKeyTooShort (texts.h) instead.
+// result in groups of five separated by single spaces. Both texts are read as TextToNums reads
+// them. A key with fewer symbols than the message gives kEncryptKeyTooShort (texts.h) instead.
 std::string OTPEncrypt(std::string_view message, std::string_view key);
 
 }  // namespace otpad

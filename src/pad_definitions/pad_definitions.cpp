@@ -8,9 +8,7 @@
 namespace otpad {
 namespace {
 
-// Symbol value for each ASCII byte, -1 where the byte is no symbol; built from NumToCharMap so
-// the two cannot disagree. The ASCII lower-case letters are here too: their simple upper-case
-// mapping is the capital letter, and no other ASCII character has one.
+// Symbol value for each ASCII code point, -1 where it is no symbol.
 constexpr std::array<std::int8_t, 128> kCharToNum = [] {
   std::array<std::int8_t, 128> table{};
   table.fill(-1);
@@ -19,39 +17,38 @@ constexpr std::array<std::int8_t, 128> kCharToNum = [] {
   }
   return table;
 }();
-constexpr std::array<std::int8_t, 128> kAsciiToNum = [] {
-  std::array<std::int8_t, 128> table = kCharToNum;
-  for (char c = 'a'; c <= 'z'; ++c)
-    table[static_cast<unsigned char>(c)] = kCharToNum[c - 'a' + 'A'];
-  return table;
-}();
+
+// The longest well-formed UTF-8 sequence.
+constexpr std::size_t kLongestSequence = 4;
 
 }  // namespace
 
-std::vector<std::int64_t> TextToNums(std::string_view text) {
-  std::string unspaced;
-  unspaced.reserve(text.size());
-  for (const char byte : text) {
-    if (byte != ' ') unspaced.push_back(byte);
+int internal::ReadBeyondAscii(std::string_view text, std::size_t& position) {
+  // The spaces are removed before decoding, so the bytes of a sequence are the next bytes that
+  // are not spaces; no sequence is longer than four, so four of them decide it.
+  std::array<char, kLongestSequence> bytes{};
+  std::array<std::size_t, kLongestSequence> ends{};
+  std::size_t count = 0;
+  for (std::size_t i = position; i < text.size() && count < bytes.size(); ++i) {
+    if (text[i] == ' ') continue;
+    bytes[count] = text[i];
+    ends[count] = i + 1;
+    ++count;
   }
+  const utf8::Char c = utf8::DecodeFirst(std::string_view(bytes.data(), count));
+  position = ends[c.length - 1];
+  if (!c.valid) return -1;
+  const char32_t upper = unicode::SimpleUpper(c.code_point);
+  return upper < kCharToNum.size() ? kCharToNum[upper] : -1;
+}
 
+std::vector<std::int64_t> TextToNums(std::string_view text) {
   // At most one value a byte; memory reserved but not written is never touched.
   std::vector<std::int64_t> nums;
-  nums.reserve(unspaced.size());
-  std::string_view rest = unspaced;
-  while (!rest.empty()) {
-    // An ASCII byte is always a character of its own, never part of a longer sequence, and is
-    // its own code point: the table gives what decoding and upper-casing it would.
-    if (const auto byte = static_cast<unsigned char>(rest.front()); byte < kAsciiToNum.size()) {
-      rest.remove_prefix(1);
-      if (kAsciiToNum[byte] >= 0) nums.push_back(kAsciiToNum[byte]);
-      continue;
-    }
-    const utf8::Char c = utf8::DecodeFirst(rest);
-    rest.remove_prefix(c.length);
-    if (!c.valid) continue;
-    const char32_t upper = unicode::SimpleUpper(c.code_point);
-    if (upper < kCharToNum.size() && kCharToNum[upper] >= 0) nums.push_back(kCharToNum[upper]);
+  nums.reserve(text.size());
+  std::size_t position = 0;
+  for (int value = NextSymbol(text, position); value >= 0; value = NextSymbol(text, position)) {
+    nums.push_back(value);
   }
   return nums;
 }

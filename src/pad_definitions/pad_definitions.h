@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,5 +22,43 @@ inline constexpr std::array<char, 36> NumToCharMap = [] {
 // its own), each character is upper-cased by the simple mapping, and those that equal a symbol
 // are kept. Everything else is dropped silently; it never fails.
 std::vector<std::int64_t> TextToNums(std::string_view text);
+
+namespace internal {
+// Symbol value for each ASCII byte, -1 where the byte is no symbol (a space among them); built
+// from NumToCharMap so the two cannot disagree. The ASCII lower-case letters are here too: their
+// simple upper-case mapping is the capital letter, and no other ASCII character has one.
+inline constexpr std::array<std::int8_t, 128> kAsciiValues = [] {
+  std::array<std::int8_t, 128> table{};
+  table.fill(-1);
+  for (std::size_t v = 0; v < NumToCharMap.size(); ++v) {
+    const auto symbol = static_cast<unsigned char>(NumToCharMap[v]);
+    table[symbol] = static_cast<std::int8_t>(v);
+    if (symbol >= 'A' && symbol <= 'Z') table[symbol - 'A' + 'a'] = static_cast<std::int8_t>(v);
+  }
+  return table;
+}();
+
+// Reads the character of `text` that starts with the byte at `position`, which is not ASCII,
+// moves `position` past it and returns its value, or -1 when it is no symbol.
+int ReadBeyondAscii(std::string_view text, std::size_t& position);
+}  // namespace internal
+
+// The value of the next symbol of `text` at or after `position`, as TextToNums reads them, and
+// `position` moved past it; -1 when the text holds no more. The cipher modes walk a message and
+// its key side by side with it, without a copy of either.
+inline int NextSymbol(std::string_view text, std::size_t& position) {
+  while (position < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte >= internal::kAsciiValues.size()) {
+      if (const int value = internal::ReadBeyondAscii(text, position); value >= 0) return value;
+      continue;
+    }
+    // An ASCII byte is always a character of its own, never part of a longer sequence, and is
+    // its own code point: the table gives what decoding and upper-casing it would.
+    ++position;
+    if (internal::kAsciiValues[byte] >= 0) return internal::kAsciiValues[byte];
+  }
+  return -1;
+}
 
 }  // namespace otpad

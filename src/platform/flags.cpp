@@ -90,7 +90,7 @@ ConvError Convert(Kind kind, std::string_view text, Value& value) {
       return r.error;
     }
     case Kind::kString:
-      value.text = std::string(text);
+      value.text = text;
       return ConvError::kNone;
   }
   return ConvError::kParse;

@@ -21,11 +21,12 @@ struct Spec {
   std::string_view help;
 };
 
-// The value of one option; only the member for its kind is meaningful.
+// The value of one option; only the member for its kind is meaningful. A text is a view into the
+// argument or the spec's default it came from, never a copy: an argument may be 128 KiB.
 struct Value {
   bool boolean = false;
   std::int64_t integer = 0;
-  std::string text;
+  std::string_view text;
 };
 
 // Where the parser's messages and the usage text go: each call is one whole write.
@@ -43,7 +44,8 @@ struct ParseResult {
 };
 
 // Parses `args` (the arguments after the program name) against `specs`. Values start at the
-// specs' defaults; each occurrence replaces the value, so the last one counts. Parsing stops at
+// specs' defaults; each occurrence replaces the value, so the last one counts. The texts of the
+// values point into `args` and `specs`, which must outlive them. Parsing stops at
 // "--", at a lone "-", and at the first argument that does not start with '-'; what follows is
 // ignored. `program_name` appears only in the usage header.
 ParseResult Parse(std::span<const Spec> specs, std::span<const std::string_view> args,
