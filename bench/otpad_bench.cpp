@@ -81,7 +81,9 @@ void BM_GenerateOTP_Kernel(benchmark::State& state) {
     random_bytes += out.size();
     SecureRandomBytes(out);
   };
-  for (auto _ : state) benchmark::DoNotOptimize(GenerateOTPFrom(chunks, counting));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(GeneratePadWithLoop(chunks, counting, FastestChunkLoop()));
+  }
   ReportPad(state, chunks, random_bytes);
 }
 BENCHMARK(BM_GenerateOTP_Kernel)
@@ -91,14 +93,25 @@ BENCHMARK(BM_GenerateOTP_Kernel)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 
-void BM_GenerateOTP_Seam(benchmark::State& state) {
+// Each chunk loop this machine runs; the seeded source is cheap, so the loop's own cost shows.
+void BM_GenerateOTP_Seam(benchmark::State& state, ChunkLoop loop) {
+  if (!ChunkLoopRuns(loop)) {
+    state.SkipWithError("this machine does not run the loop");
+    return;
+  }
   const std::int64_t chunks = state.range(0);
   FastBytes bytes;
   const RandomFill fill = [&bytes](std::span<std::uint8_t> out) { bytes.Fill(out); };
-  for (auto _ : state) benchmark::DoNotOptimize(GenerateOTPFrom(chunks, fill));
+  for (auto _ : state) benchmark::DoNotOptimize(GeneratePadWithLoop(chunks, fill, loop));
   ReportPad(state, chunks, bytes.consumed);
 }
-BENCHMARK(BM_GenerateOTP_Seam)
+BENCHMARK_CAPTURE(BM_GenerateOTP_Seam, scalar, ChunkLoop::kScalar)
+    ->Arg(200)
+    ->Arg(100'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_GenerateOTP_Seam, avx2, ChunkLoop::kAvx2)
     ->Arg(200)
     ->Arg(100'000)
     ->Arg(10'000'000)

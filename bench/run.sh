@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Whole-program timings for the performance goals, as ratios measured in one run:
-#   1. otpad -generate -chunks 10000000 against the kernel bound (kernel_bound.c);
+#   1. otpad -generate against the floor (floor.c) and the kernel bound (kernel_bound.c), for
+#      10^5 to 10^8 chunks, interleaved (interleave.py);
 #   2. otpad against the peers that draw from the kernel's secure source (a bulk Python version,
 #      peer_secrets.py, and a tr | head | fold | paste pipeline over /dev/urandom);
 #   3. the default run, otpad -generate, against a static C program that writes one line and
 #      against /bin/true;
-#   4. peak resident memory of large pads and of the cipher modes on their largest inputs.
+#   4. peak resident memory of large pads and of the cipher modes on their largest inputs;
+#   5. the cipher modes on the longest inputs one argument carries, against a static C program
+#      that is handed the same arguments and writes one line, interleaved.
 # It builds the bench preset (build/bench) first. It needs hyperfine (Debian: apt-get install
 # hyperfine), python3 and a C compiler; the test run (.ci/run) needs none of them.
 #   bench/run.sh [CHUNKS]     default 10000000
@@ -46,8 +49,14 @@ for r in results:
 EOF
 }
 
-echo "1. $chunks chunks against the kernel bound (ratio to the bound; goal: otpad <= 1.5x)"
-compare -w 3 -r 40 -- "$probes/kernel_bound $chunks" "$otpad -generate -chunks $chunks"
+echo "1. -generate against the floor (ratio to floor.c; goal: otpad <= 1.30x at 10^7 chunks)"
+for n in 100000 1000000 10000000 100000000; do
+  rounds=40
+  if ((n >= 100000000)); then rounds=10; fi
+  echo "  $n chunks:"
+  "$python" bench/interleave.py -w 2 -r "$rounds" -- "$probes/floor" "$n" \
+    ::: "$probes/kernel_bound" "$n" ::: "$otpad" -generate -chunks "$n"
+done
 
 echo
 echo "2. $chunks chunks against the peers (ratio to otpad; goal: every peer >= 2.5x)"
@@ -79,3 +88,26 @@ for key_chunks in 5461 21844; do
     printf '  %10d KiB  -%s, %d + %d bytes of input\n' "$kib" "$mode" "${#text}" "${#key}"
   done
 done
+
+echo
+echo "5. the cipher modes on 131071-byte inputs, the longest one argument carries (ratio to one_line"
+echo "   handed the same arguments; goal: otpad <= 3.0x, the keyless encrypt <= that plus its pad)"
+# A key cut from a pad, and a message of the same shape in lower case: 109226 symbols each.
+"$otpad" -generate -chunks 21846 | head -c 131071 >"$work/key"
+"$otpad" -generate -chunks 21846 | head -c 131071 | tr 'A-Z' 'a-z' >"$work/message"
+"$otpad" -encrypt "$(<"$work/message")" -key "$(<"$work/key")" | tr -d '\n' >"$work/ciphertext"
+message=$(<"$work/message")
+spaces=${message//[^ ]/}
+pad_chunks=$(((${#message} - ${#spaces} + 4) / 5))
+for mode in encrypt decrypt; do
+  text=message
+  if [[ $mode == decrypt ]]; then text=ciphertext; fi
+  echo "  -$mode, $(wc -c <"$work/$text") + $(wc -c <"$work/key") bytes:"
+  "$python" bench/interleave.py -w 20 -r 300 -l "one_line -$mode TEXT -key KEY" \
+    -l "otpad -$mode TEXT -key KEY" -- "$probes/one_line" "-$mode" "@$work/$text" -key "@$work/key" \
+    ::: "$otpad" "-$mode" "@$work/$text" -key "@$work/key"
+done
+echo "  -encrypt without a key, $(wc -c <"$work/message") bytes, and its pad alone:"
+"$python" bench/interleave.py -w 20 -r 300 -l "one_line -encrypt TEXT" -l "otpad -encrypt TEXT" \
+  -l "otpad -generate -chunks $pad_chunks" -- "$probes/one_line" -encrypt "@$work/message" \
+  ::: "$otpad" -encrypt "@$work/message" ::: "$otpad" -generate -chunks "$pad_chunks"

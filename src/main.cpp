@@ -96,20 +96,20 @@ ExitStatus GenerateMode(std::int64_t genpadchunks) {
       return kExitUsage;
     }
   }
-  std::string pad;
+  PadText pad;
   const auto no_memory = [&count] {
     WriteAll(STDERR_FILENO,
              {texts::kProgramPrefix, texts::kChunksNoMemory, count.view(), " chunks\n"});
     return kExitUsage;
   };
   try {
-    pad = GenerateOTP(genpadchunks);
+    pad = GeneratePad(genpadchunks);
   } catch (const std::bad_alloc&) {
     return no_memory();
   } catch (const std::length_error&) {
     return no_memory();
   }
-  return PrintResult({pad, "\n"}, kExitSuccess);
+  return PrintResult({pad.text(), "\n"}, kExitSuccess);
 }
 
 ExitStatus EncryptMode(std::string_view encryptmessage, std::string_view otpkey) {
@@ -122,10 +122,10 @@ ExitStatus EncryptMode(std::string_view encryptmessage, std::string_view otpkey)
   const auto spaces = std::count(encryptmessage.begin(), encryptmessage.end(), ' ');
   const auto message_bytes = static_cast<std::int64_t>(encryptmessage.size()) - spaces;
   const double lenofmessage = std::ceil(static_cast<double>(message_bytes) / 5.0);
-  const std::string generated_key = GenerateOTP(static_cast<std::int64_t>(lenofmessage));
-  const std::string ciphertext = OTPEncrypt(encryptmessage, generated_key);
+  const PadText generated_key = GeneratePad(static_cast<std::int64_t>(lenofmessage));
+  const std::string ciphertext = OTPEncrypt(encryptmessage, generated_key.text());
   return PrintResult(
-      {texts::kGeneratedKeyAnnouncement, "\n", generated_key, "\n\n", ciphertext, "\n"},
+      {texts::kGeneratedKeyAnnouncement, "\n", generated_key.text(), "\n\n", ciphertext, "\n"},
       kExitSuccess);
 }
 

@@ -2,14 +2,21 @@
 
 #include <sys/mman.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "pad_definitions/pad_definitions.h"
 #include "platform/memory.h"
@@ -58,59 +65,221 @@ constexpr auto kSymbolPairs = [] {
   return pairs;
 }();
 
+// Writes the chunk of `word` at `out` and moves on, or returns false for a rejected word.
+// `in_line` counts the chunks already in the current line.
+inline bool PutChunk(std::uint32_t word, char*& out, int& in_line) {
+  constexpr std::uint64_t kLow = 0xFFFFFFFF;
+  const std::uint64_t first = word * std::uint64_t{36 * 36};
+  const std::uint64_t second = (first & kLow) * (36 * 36);
+  const std::uint64_t last = (second & kLow) * 36;
+  if ((last & kLow) < kRejectBelow) return false;
+
+  const bool line_ends = ++in_line == kChunksPerLine;
+  if (line_ends) in_line = 0;
+  const std::uint64_t separator = static_cast<unsigned char>(line_ends ? '\n' : ' ');
+  const std::uint64_t bytes = kSymbolPairs[first >> 32] | kSymbolPairs[second >> 32] << 16 |
+                              kSymbols[last >> 32] << 32 | separator << 40;
+  // Two stores straight from the register; a six-byte copy would go through memory.
+  auto front = static_cast<std::uint32_t>(bytes);
+  auto back = static_cast<std::uint16_t>(bytes >> 32);
+  if constexpr (std::endian::native == std::endian::big) {
+    front = __builtin_bswap32(front);
+    back = __builtin_bswap16(back);
+  }
+  std::memcpy(out, &front, 4);
+  std::memcpy(out + 4, &back, 2);
+  out += kBytesPerChunk;
+  return true;
+}
+
+// PutChunk for each word of [words, words + bytes); returns how many were accepted.
+inline std::size_t PutWordByWord(const std::uint8_t* words, std::size_t bytes, char*& out,
+                                 int& in_line) {
+  std::size_t accepted = 0;
+  for (std::size_t i = 0; i < bytes; i += sizeof(std::uint32_t)) {
+    std::uint32_t word;
+    std::memcpy(&word, words + i, sizeof word);
+    if (PutChunk(word, out, in_line)) ++accepted;
+  }
+  return accepted;
+}
+
+#if defined(__x86_64__)
+// The symbols are computed, not looked up, in the vector loop: A-Z, then 0-9.
+static_assert([] {
+  for (int v = 0; v < 36; ++v) {
+    if (NumToCharMap[v] != (v < 26 ? 'A' + v : '0' + v - 26)) return false;
+  }
+  return true;
+}());
+
+// The byte that ToSymbols turns into a space.
+constexpr int kSpaceValue = ' ' - 'A';
+
+// Each byte v of `values` as a symbol: 'A' + v, less 'A' - '0' + 26 from v = 26 (the digits) on.
+// Bytes are signed here, so kSpaceValue, below 0, becomes 'A' + kSpaceValue, a space.
+__attribute__((target("avx2"))) inline __m256i ToSymbols(__m256i values) {
+  const __m256i is_digit = _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25));
+  return _mm256_sub_epi8(_mm256_add_epi8(values, _mm256_set1_epi8('A')),
+                         _mm256_and_si256(is_digit, _mm256_set1_epi8('A' - '0' + 26)));
+}
+
+// The upper digit of a value below 36^2, v / 36, is (v * kThirtySixth) >> 16, without a division.
+constexpr std::uint32_t kThirtySixth = 1821;
+static_assert([] {
+  for (std::uint32_t v = 0; v < 36 * 36; ++v) {
+    if ((v * kThirtySixth) >> 16 != v / 36) return false;
+  }
+  return true;
+}());
+
+// The upper halves of the 64-bit products of the even and of the odd words, in word order: an
+// odd word's is already in its own 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i UpperHalves(__m256i even, __m256i odd) {
+  return _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0b10101010);
+}
+
+// Eight words at `words` as eight chunks at `out`, when none of them is rejected; otherwise
+// returns false and writes nothing the caller keeps. The vector loop keeps exactly the scalar
+// loop's semantics: the lanes are the same eight words in the same order; each lane makes the
+// same three products as PutChunk, so it has the same digits and the same last lower half, and
+// so the same rejection; a pair of digits is split as kSymbolPairs splits it; and a group with a
+// rejected word is handed back whole, to go through the scalar step word by word. Writes 52
+// bytes: the last 4 spill into the next chunk, which the caller writes later.
+__attribute__((target("avx2"))) bool PutEightChunks(const std::uint8_t* words, char* out,
+                                                    int in_line) {
+  const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+  // _mm256_mul_epu32 multiplies the lower 32 bits of each 64-bit lane: the even words, and the
+  // odd ones once shifted down. Its 64-bit product keeps the next fraction in its lower half.
+  const __m256i first_even = _mm256_mul_epu32(lanes, _mm256_set1_epi64x(36 * 36));
+  const __m256i first_odd =
+      _mm256_mul_epu32(_mm256_srli_epi64(lanes, 32), _mm256_set1_epi64x(36 * 36));
+  const __m256i second_even = _mm256_mul_epu32(first_even, _mm256_set1_epi64x(36 * 36));
+  const __m256i second_odd = _mm256_mul_epu32(first_odd, _mm256_set1_epi64x(36 * 36));
+  const __m256i last_even = _mm256_mul_epu32(second_even, _mm256_set1_epi64x(36));
+  const __m256i last_odd = _mm256_mul_epu32(second_odd, _mm256_set1_epi64x(36));
+  const __m256i rest = _mm256_blend_epi32(last_even, _mm256_slli_epi64(last_odd, 32), 0b10101010);
+  const __m256i reject_below = _mm256_set1_epi32(static_cast<int>(kRejectBelow));
+  const __m256i accepted = _mm256_cmpeq_epi32(_mm256_max_epu32(rest, reject_below), rest);
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(accepted)) != 0xFF) return false;
+
+  // Both pairs of a lane at once, the first in its lower 16 bits, each split into its two digits.
+  const __m256i pairs =
+      _mm256_or_si256(UpperHalves(first_even, first_odd),
+                      _mm256_slli_epi32(UpperHalves(second_even, second_odd), 16));
+  const __m256i uppers = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(kThirtySixth));
+  const __m256i lowers = _mm256_sub_epi16(pairs, _mm256_mullo_epi16(uppers, _mm256_set1_epi16(36)));
+  // Each lane's first four values, first lowest, and its fifth with the separator's stand-in,
+  // kSpaceValue, after it.
+  const __m256i front = _mm256_or_si256(uppers, _mm256_slli_epi16(lowers, 8));
+  const __m256i back =
+      _mm256_or_si256(UpperHalves(last_even, last_odd),
+                      _mm256_set1_epi32(static_cast<std::uint8_t>(kSpaceValue) << 8));
+
+  // Per 128-bit half: lanes 0 and 1 (then 4 and 5), and 2 and 3 (then 6 and 7), each as twelve
+  // bytes, front, back, front, back, six bytes a chunk.
+  const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1,
+                                           0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
+  const __m256i chunks01 =
+      ToSymbols(_mm256_shuffle_epi8(_mm256_unpacklo_epi32(front, back), squeeze));
+  const __m256i chunks23 =
+      ToSymbols(_mm256_shuffle_epi8(_mm256_unpackhi_epi32(front, back), squeeze));
+  // In address order, so that each store's four spare bytes are overwritten by the next.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(chunks01));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_castsi256_si128(chunks23));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(chunks01, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(chunks23, 1));
+  // Eight chunks end at most one line: chunk k does when in_line + k + 1 is a line.
+  if (const int k = kChunksPerLine - 1 - in_line; k < 8) out[k * kBytesPerChunk + 5] = '\n';
+  return true;
+}
+#endif
+
 // Writes pad text from random words: the chunks of the accepted ones, each with its separator.
 class ChunkWriter {
  public:
   ChunkWriter(const RandomFill& fill, std::int64_t chunks) : fill_(fill), chunks_left_(chunks) {}
 
   // Fills [out, out + 6 * chunks), which must start on a line, with `chunks` chunks.
-  void Write(char* out, std::size_t chunks) {
+  void Write(char* out, std::size_t chunks, ChunkLoop loop) {
+#if defined(__x86_64__)
+    if (loop == ChunkLoop::kAvx2) {
+      WriteEightAtATime(out, chunks);
+      return;
+    }
+#endif
+    WriteOneAtATime(out, chunks);
+  }
+
+ private:
+  // Exactly what the remaining chunks need; the rare rejected word asks for more.
+  std::size_t Refill(std::size_t written) {
+    const auto chunks_left = static_cast<std::uint64_t>(chunks_left_) - written;
+    const auto size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(chunks_left * sizeof(std::uint32_t), kBlockBytes));
+    fill_(std::span(block_.data(), size));
+    return size;
+  }
+
+  void WriteOneAtATime(char* out, std::size_t chunks) {
     // Locals, so that the loop keeps them in registers: the text's bytes may alias anything.
     std::size_t position = position_;
     std::size_t size = size_;
     int in_line = 0;
     for (std::size_t written = 0; written < chunks;) {
       if (position == size) {
-        // Exactly what the remaining chunks need; the rare rejected word asks for more.
-        const auto chunks_left = static_cast<std::uint64_t>(chunks_left_) - written;
-        size = static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunks_left * sizeof(std::uint32_t), kBlockBytes));
-        fill_(std::span(block_.data(), size));
+        size = Refill(written);
         position = 0;
       }
       std::uint32_t word;
       std::memcpy(&word, block_.data() + position, sizeof word);
       position += sizeof word;
-
-      constexpr std::uint64_t kLow = 0xFFFFFFFF;
-      const std::uint64_t first = word * std::uint64_t{36 * 36};
-      const std::uint64_t second = (first & kLow) * (36 * 36);
-      const std::uint64_t last = (second & kLow) * 36;
-      if ((last & kLow) < kRejectBelow) continue;
-
-      const bool line_ends = ++in_line == kChunksPerLine;
-      if (line_ends) in_line = 0;
-      const std::uint64_t separator = static_cast<unsigned char>(line_ends ? '\n' : ' ');
-      const std::uint64_t bytes = kSymbolPairs[first >> 32] | kSymbolPairs[second >> 32] << 16 |
-                                  kSymbols[last >> 32] << 32 | separator << 40;
-      // Two stores straight from the register; a six-byte copy would go through memory.
-      auto front = static_cast<std::uint32_t>(bytes);
-      auto back = static_cast<std::uint16_t>(bytes >> 32);
-      if constexpr (std::endian::native == std::endian::big) {
-        front = __builtin_bswap32(front);
-        back = __builtin_bswap16(back);
-      }
-      std::memcpy(out, &front, 4);
-      std::memcpy(out + 4, &back, 2);
-      out += kBytesPerChunk;
-      ++written;
+      if (PutChunk(word, out, in_line)) ++written;
     }
     chunks_left_ -= static_cast<std::int64_t>(chunks);
     position_ = position;
     size_ = size;
   }
 
- private:
+#if defined(__x86_64__)
+  __attribute__((target("avx2"))) void WriteEightAtATime(char* out, std::size_t chunks) {
+    constexpr std::size_t kGroupBytes = 8 * sizeof(std::uint32_t);
+    std::size_t position = position_;
+    std::size_t size = size_;
+    int in_line = 0;
+    for (std::size_t written = 0; written < chunks;) {
+      if (position == size) {
+        size = Refill(written);
+        position = 0;
+      }
+      // Groups of eight words, as many as the block holds and the text has room for: eight
+      // chunks and the spilled bytes, whatever the rejections.
+      for (std::size_t groups =
+               std::min((size - position) / kGroupBytes, (chunks - written - 1) / 8);
+           groups > 0; --groups) {
+        if (PutEightChunks(block_.data() + position, out, in_line)) {
+          out += 8 * kBytesPerChunk;
+          written += 8;
+          in_line += 8;
+          if (in_line >= kChunksPerLine) in_line -= kChunksPerLine;
+        } else {
+          written += PutWordByWord(block_.data() + position, kGroupBytes, out, in_line);
+        }
+        position += kGroupBytes;
+      }
+      // The words and chunks that are no group, one at a time.
+      if (position == size) continue;
+      std::uint32_t word;
+      std::memcpy(&word, block_.data() + position, sizeof word);
+      position += sizeof word;
+      if (PutChunk(word, out, in_line)) ++written;
+    }
+    chunks_left_ -= static_cast<std::int64_t>(chunks);
+    position_ = position;
+    size_ = size;
+  }
+#endif
+
   const RandomFill& fill_;
   std::int64_t chunks_left_;
   std::array<std::uint8_t, kBlockBytes> block_;
@@ -118,43 +287,135 @@ class ChunkWriter {
   std::size_t position_ = 0;
 };
 
-// Asks the kernel to back the whole 2 MiB pages inside [data, data + size) with huge pages, so a
-// large pad costs a few dozen page faults rather than one per 4 KiB. Only advice: if the kernel
-// will not, the pad is built the same way.
-void AdviseHugePages(const char* data, std::size_t size) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
-  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// From this size on a pad gets a mapping of its own on huge pages: one huge page costs less to
+// fault in and zero than the 4 KiB pages it replaces, even half used.
+constexpr std::size_t kOwnMappingFrom = kHugePage / 2;
 
 }  // namespace
 
-std::string GenerateOTPFrom(std::int64_t chunks, const RandomFill& fill) {
+PadText PadText::Allocate(std::size_t size) {
+  PadText pad;
+  if (size < kOwnMappingFrom) {
+    pad.data_ = new char[size];
+    pad.size_ = size;
+    return pad;
+  }
+  // Whole huge pages, on a huge page boundary: map a huge page more and cut off what lies
+  // outside the boundaries.
+  const std::size_t mapped = (size + kHugePage - 1) / kHugePage * kHugePage;
+  void* const region =
+      mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) throw std::bad_alloc();
+  const auto begin = reinterpret_cast<std::uintptr_t>(region);
+  const std::uintptr_t aligned = (begin + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+  if (aligned > begin) munmap(region, aligned - begin);
+  munmap(reinterpret_cast<void*>(aligned + mapped), begin + kHugePage - aligned);
+  pad.data_ = reinterpret_cast<char*>(aligned);
+  pad.size_ = size;
+  pad.mapped_ = mapped;
+  // Only advice: if the kernel will not, the pad is built the same way on small pages.
+  madvise(pad.data_, mapped, MADV_HUGEPAGE);
+  return pad;
+}
+
+PadText::PadText(PadText&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+PadText& PadText::operator=(PadText&& other) noexcept {
+  PadText old(std::move(*this));
+  data_ = std::exchange(other.data_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  mapped_ = std::exchange(other.mapped_, 0);
+  return *this;
+}
+
+PadText::~PadText() {
+  if (mapped_ != 0) {
+    munmap(data_, mapped_);
+  } else {
+    delete[] data_;
+  }
+}
+
+namespace {
+
+#if defined(__x86_64__)
+// Asked of the processor directly, and once: __builtin_cpu_supports would link libgcc's start-up
+// probe, whose dozen CPUID instructions each leave a virtual machine for its hypervisor, in every
+// run, the default one included.
+bool ProcessorRunsAvx2() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0 ||
+      (ecx & bit_AVX) == 0) {
+    return false;
+  }
+  // The kernel must save the AVX registers as well as the SSE ones (XCR0 bits 1 and 2).
+  unsigned xcr0 = 0;
+  unsigned xcr0_high = 0;
+  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+  if ((xcr0 & 0b110U) != 0b110U) return false;
+  return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
+}
+#endif
+
+}  // namespace
+
+bool ChunkLoopRuns(ChunkLoop loop) {
+  switch (loop) {
+    case ChunkLoop::kScalar:
+      return true;
+    case ChunkLoop::kAvx2: {
+#if defined(__x86_64__)
+      static const bool runs = ProcessorRunsAvx2();
+      return runs;
+#else
+      return false;
+#endif
+    }
+  }
+  return false;
+}
+
+ChunkLoop FastestChunkLoop() {
+  static const ChunkLoop fastest =
+      ChunkLoopRuns(ChunkLoop::kAvx2) ? ChunkLoop::kAvx2 : ChunkLoop::kScalar;
+  return fastest;
+}
+
+PadText GeneratePadWithLoop(std::int64_t chunks, const RandomFill& fill, ChunkLoop loop) {
+  if (!ChunkLoopRuns(loop)) throw std::invalid_argument("this machine does not run that loop");
   if (chunks <= 0) return {};
   // Counts the command line can never reach (it is bounded by memory), but a caller could.
   if (static_cast<std::uint64_t>(chunks) > std::string().max_size() / kBytesPerChunk) {
     throw std::length_error("pad text longer than a string can hold");
   }
   const std::size_t size = static_cast<std::size_t>(chunks) * kBytesPerChunk;
-  std::string otpstring;
-  otpstring.reserve(size);
-  AdviseHugePages(otpstring.data(), size);
-
+  PadText pad = PadText::Allocate(size);
   ChunkWriter writer(fill, chunks);
-  // The text grows a few hundred lines at a time within its reserved memory, so that each piece
-  // is zeroed by the resize just before it is written, while it is in the cache.
-  constexpr std::size_t kPieceChunks = 256 * kChunksPerLine;
-  while (otpstring.size() < size) {
-    const std::size_t start = otpstring.size();
-    const std::size_t piece_chunks = std::min(kPieceChunks, (size - start) / kBytesPerChunk);
-    otpstring.resize(start + piece_chunks * kBytesPerChunk);
-    writer.Write(otpstring.data() + start, piece_chunks);
-  }
-  return otpstring;
+  // The text is written once, front to back; each page is first touched as it is written.
+  writer.Write(pad.data_, static_cast<std::size_t>(chunks), loop);
+  return pad;
 }
 
-std::string GenerateOTP(std::int64_t chunks) { return GenerateOTPFrom(chunks, SecureRandomBytes); }
+PadText GeneratePad(std::int64_t chunks) {
+  // A small pad, the default one among them, takes less time in the scalar loop than asking the
+  // processor for the vector one would.
+  constexpr std::int64_t kVectorLoopFrom = 4096;
+  const ChunkLoop loop = chunks < kVectorLoopFrom ? ChunkLoop::kScalar : FastestChunkLoop();
+  return GeneratePadWithLoop(chunks, SecureRandomBytes, loop);
+}
+
+std::string GenerateOTPFrom(std::int64_t chunks, const RandomFill& fill) {
+  return std::string(GeneratePadWithLoop(chunks, fill, FastestChunkLoop()).text());
+}
+
+std::string GenerateOTP(std::int64_t chunks) { return std::string(GeneratePad(chunks).text()); }
 
 PadLimit MaxPadChunks() {
   const MemoryLimit memory = UsableMemory();
