@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kernel_bound CHUNKS: fetches the fewest random bytes a pad of CHUNKS chunks could be made from,
 // 5 * CHUNKS * log2(36) / 8, from the getrandom system call in 64 KiB requests into one reused
 // buffer, and does nothing else. No pad generator can do less work with the kernel's generator.

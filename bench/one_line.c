@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // one_line: writes one line and ends; built statically, it is the floor for a program's start-up.
 
 #include <unistd.h>

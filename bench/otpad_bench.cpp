@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Microbenchmarks of the pad engine, run on the inputs the command line can carry.
 //   cmake --workflow --preset bench && build/bench/bench/otpad_bench
 // GenerateOTP runs twice: with the kernel's generator, and with a fast seeded generator behind the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // peak_rss PROGRAM [ARGS...]: runs PROGRAM with its standard output on /dev/null and prints its
 // peak resident memory in KiB (the kernel's maxrss of the child), or fails with its status.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """peer_secrets.py CHUNKS: a careful bulk pad generator in Python, as a peer to compare with.
 
 Random bytes come from secrets.token_bytes in bulk; bytes below 252 = 7 * 36 are kept and give

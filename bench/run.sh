@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-program timings for the performance goals, as ratios measured in one run:
 #   1. otpad -generate against the floor (floor.c) and the kernel bound (kernel_bound.c), for
 #      10^5 to 10^8 chunks, interleaved (interleave.py);

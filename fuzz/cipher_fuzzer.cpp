@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OTPEncrypt and OTPDecrypt on every message and key. The input is the message, a NUL byte and
 // the key; without a NUL the input is its own key. When the key reads as at least as many symbols
 // as the message, encryption never answers "KEY TOO SHORT", lays the sums out in groups of five,

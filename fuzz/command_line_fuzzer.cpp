@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program, in-process: an argument vector from the fuzz input goes through parsing and
 // dispatch to the modes, with standard output and standard error captured in memfds and the
 // kernel's random source replaced by bytes from the input.

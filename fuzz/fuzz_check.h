@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Property checks for the fuzz targets. A failed check prints what was expected and what came

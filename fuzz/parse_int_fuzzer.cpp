@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flags::ParseInt against a slow reference that follows the rules for -chunks word by word:
 // optional sign, base prefix (counting only when a byte follows it) or a leading octal 0, digits
 // with '_' skipped while reading, the first of "not a digit" and "past 2^64 - 1" wins, then the

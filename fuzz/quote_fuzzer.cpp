@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quote, the %q form in the parser's messages, on arbitrary bytes. The quoted text must be
 // well-formed UTF-8, and reading it back must give the input. Every escape must also be the one
 // the format prescribes for what it stands for, so that there is only one quoted form of a text:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TextToNums, the lenient reading of messages and keys, on arbitrary bytes. Only the ASCII
 // letters and digits, U+0131 (reads as I) and U+017F (reads as S) yield symbols, so a byte scan
 // is a complete reference: none of those bytes can be the tail of a longer UTF-8 sequence, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // otpad: one-time pads over the alphabet A-Z0-9 that a person can check by hand.
 
 #include <sys/prctl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Statistical tests of pads from the kernel's random source: symbol frequencies, ordered pairs of
 // consecutive symbols, symbols per position within a chunk and per chunk position within a line.
 //

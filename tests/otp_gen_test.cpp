@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "otp_generate/otp_gen.h"
 
 #include <gtest/gtest.h>

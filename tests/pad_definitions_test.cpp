@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pad_definitions/pad_definitions.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints src/platform/unicode_tables.inc from ICU's character database:
 //   gen_unicode_tables > src/platform/unicode_tables.inc
 // The output depends only on the ICU data, so a rerun against the same ICU is byte for byte equal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "otp_decrypt/otp_decrypt.h"
 
 #include <array>

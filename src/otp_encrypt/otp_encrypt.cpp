@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "otp_encrypt/otp_encrypt.h"
 
 #include <array>

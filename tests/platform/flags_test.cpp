@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/flags.h"
 
 #include <gtest/gtest.h>
