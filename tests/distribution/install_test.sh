@@ -46,6 +46,9 @@ components=(
   "doc|share/doc/otpad/README.md share/doc/otpad/addition-table.txt share/doc/otpad/changelog.gz share/doc/otpad/copyright share/man/man1/otpad.1.gz"
   "completions|share/bash-completion/completions/otpad share/zsh/vendor-completions/_otpad"
 )
+[[ ! -x $build/src/sheet/otpad-sheet ]] || components+=(
+  "sheet|bin/otpad-sheet share/doc/otpad-sheet/changelog.gz share/doc/otpad-sheet/copyright share/man/man1/otpad-sheet.1.gz"
+)
 for entry in "${components[@]}"; do
   component=${entry%%|*}
   root=$work/component-$component

@@ -2,19 +2,28 @@
 # shellcheck shell=bash
 # Sourced by the install and package tests: checks an installed tree of otpad.
 #
-#   check_installed_tree ROOT PREFIX ZSH_DIR SOURCE_DIR BUILD_DIR
+#   check_installed_tree ROOT PREFIX ZSH_DIR SOURCE_DIR BUILD_DIR [PARTS]
 #
 # ROOT is the directory the tree was installed into (a DESTDIR, an unpacked package), PREFIX the
 # install prefix inside it ("/usr"), ZSH_DIR the directory under PREFIX/share/zsh that the zsh
 # completion belongs in, BUILD_DIR the build tree it came from (where the man page was written).
-# Calls `fail` (defined by the caller) for every fault found.
+# PARTS says what the tree holds: "otpad", "sheet" (otpad-sheet, which needs cairo) or both; by
+# default otpad, and the sheet too where the build made it. Calls `fail` (defined by the caller)
+# for every fault found.
 
 check_installed_tree() {
-  local root=$1 prefix=$2 zsh_dir=$3 src=$4 build=$5
+  local root=$1 prefix=$2 zsh_dir=$3 src=$4 build=$5 parts=${6-}
   local base=$root$prefix
-  local expected actual
+  local expected="" actual
+  if [[ -z $parts ]]; then
+    parts=otpad
+    [[ ! -x $build/src/sheet/otpad-sheet ]] || parts="otpad sheet"
+  fi
+  local with_otpad=0 with_sheet=0
+  [[ " $parts " != *" otpad "* ]] || with_otpad=1
+  [[ " $parts " != *" sheet "* ]] || with_sheet=1
 
-  expected=$(printf '%s\n' \
+  ((!with_otpad)) || expected=$(printf '%s\n' \
     "$prefix/bin/otpad" \
     "$prefix/share/bash-completion/completions/otpad" \
     "$prefix/share/doc/otpad/README.md" \
@@ -22,12 +31,13 @@ check_installed_tree() {
     "$prefix/share/doc/otpad/changelog.gz" \
     "$prefix/share/doc/otpad/copyright" \
     "$prefix/share/man/man1/otpad.1.gz" \
-    "$prefix/share/zsh/$zsh_dir/_otpad" | LC_ALL=C sort)
-  # otpad-sheet and its man page, where the build made it (it needs cairo).
-  if [[ -x $build/src/sheet/otpad-sheet ]]; then
+    "$prefix/share/zsh/$zsh_dir/_otpad")
+  if ((with_sheet)); then
     expected=$(printf '%s\n' "$expected" "$prefix/bin/otpad-sheet" \
-      "$prefix/share/man/man1/otpad-sheet.1.gz" | LC_ALL=C sort)
+      "$prefix/share/doc/otpad-sheet/changelog.gz" "$prefix/share/doc/otpad-sheet/copyright" \
+      "$prefix/share/man/man1/otpad-sheet.1.gz")
   fi
+  expected=$(sed '/^$/d' <<<"$expected" | LC_ALL=C sort)
   actual=$(cd "$root" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort)
   [[ $actual == "$expected" ]] ||
     fail "$root holds"$'\n'"$actual"$'\n'"instead of"$'\n'"$expected"
@@ -44,10 +54,12 @@ check_installed_tree() {
   done <<<"$expected"
 
   local out
-  out=$("$base/bin/otpad" -encrypt "attack at dawn" -key "ABCDE FGHIJ KLMNO" 2>&1) ||
-    fail "the installed otpad failed: $out"
-  [[ $out == "AUVDG PG0LJ 6Y" ]] || fail "the installed otpad encrypts as '$out'"
-  if [[ -x $build/src/sheet/otpad-sheet ]]; then
+  if ((with_otpad)); then
+    out=$("$base/bin/otpad" -encrypt "attack at dawn" -key "ABCDE FGHIJ KLMNO" 2>&1) ||
+      fail "the installed otpad failed: $out"
+    [[ $out == "AUVDG PG0LJ 6Y" ]] || fail "the installed otpad encrypts as '$out'"
+  fi
+  if ((with_sheet)); then
     out=$(echo "ABCDE" | "$base/bin/otpad-sheet" 2>&1 |
       LC_ALL=C sed -n '1s/^\(.\{0,5\}\).*/\1/p') ||
       fail "the installed otpad-sheet failed: $out"
@@ -58,7 +70,8 @@ check_installed_tree() {
   fi
 
   local page=$base/share/man/man1/otpad.1.gz gz header
-  for gz in "$page" "$base/share/doc/otpad/changelog.gz"; do
+  for gz in "$page" "$base/share/doc/otpad/changelog.gz" \
+    "$base/share/doc/otpad-sheet/changelog.gz"; do
     [[ -f $gz ]] || continue
     gzip -t "$gz" || fail "$gz is not a valid gzip file"
     # Byte 3 holds the flags (8: a file name follows), bytes 4 to 7 the time stamp: gzip -n
@@ -86,6 +99,7 @@ check_installed_tree() {
     cmp -s "$base/share/zsh/$zsh_dir/_otpad" "$src/completions/_otpad" ||
     fail "the installed zsh completion is not completions/_otpad"
   check_licence_and_news "$base/share/doc/otpad" "$src" "$build"
+  check_licence_and_news "$base/share/doc/otpad-sheet" "$src" "$build"
   for file in README.md docs/addition-table.txt; do
     [[ ! -f $base/share/doc/otpad/${file#docs/} ]] ||
       cmp -s "$base/share/doc/otpad/${file#docs/}" "$src/$file" ||

@@ -51,81 +51,111 @@ build=$work/build
 umask 022
 
 arch=$(dpkg --print-architecture)
-deb=$build/otpad_${version}_${arch}.deb
-if [[ ! -f $deb ]]; then
-  fail "no $(basename "$deb"); cpack made: $(cd "$build" && ls -- *.deb 2>/dev/null)"
-  exit 1
-fi
+# otpad, and otpad-sheet in a package of its own where the build made it, so that otpad's users
+# need nothing but libc and libstdc++.
+packages=(otpad)
+[[ ! -x $build/src/sheet/otpad-sheet ]] || packages+=(otpad-sheet)
+made=$(cd "$build" && find . -maxdepth 1 -name '*.deb' -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
+expected_debs=$(for package in "${packages[@]}"; do echo "${package}_${version}_${arch}.deb"; done |
+  LC_ALL=C sort | tr '\n' ' ')
+[[ $made == "$expected_debs" ]] || fail "cpack made '$made', not '$expected_debs'"
 
-# Control fields.
-field() { dpkg-deb --field "$deb" "$1"; }
-[[ $(field Package) == otpad ]] || fail "Package is '$(field Package)'"
-[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
-[[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
-[[ $(field Section) == utils ]] || fail "Section is '$(field Section)'"
-[[ $(field Priority) == optional ]] || fail "Priority is '$(field Priority)'"
-[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
-  fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
-description=$(field Description)
-synopsis=${description%%$'\n'*}
-[[ $synopsis == "One-time pads you can check by hand" ]] || fail "the synopsis is '$synopsis'"
-[[ $description == *$'\n '?* ]] || fail "the description has no long description"
-while IFS= read -r line; do
-  ((${#line} <= 80)) || fail "a description line is longer than 80 columns: $line"
-done <<<"$description"
+declare -A synopses=(
+  [otpad]="One-time pads you can check by hand"
+  [otpad-sheet]="Printable PDF sheets of one-time pads"
+)
+declare -A parts=([otpad]=otpad [otpad-sheet]=sheet)
 
-# Files, owners and modes as dpkg will unpack them, whatever the umask of the build.
-while read -r perms owner _ _ _ path; do
-  [[ $owner == root/root ]] || fail "$path is owned by $owner"
-  case $perms in
-    d*) want=drwxr-xr-x ;;
-    *) [[ $path == ./usr/bin/* ]] && want=-rwxr-xr-x || want=-rw-r--r-- ;;
-  esac
-  [[ $perms == "$want" ]] || fail "$path has the mode $perms, not $want"
-done < <(dpkg-deb --contents "$deb")
-while read -r perms _ _ _ _ path; do
-  [[ $perms == d* || $perms == -rw-r--r-- ]] ||
-    fail "the control file $path has the mode $perms, not -rw-r--r--"
-done < <(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)
+# Checks one package: its control fields, files and modes, its dependencies against what its
+# program links, and its tree unpacked.
+check_package() {
+  local package=$1 deb=$2
+  if [[ ! -f $deb ]]; then
+    fail "no $(basename "$deb")"
+    return
+  fi
+  field() { dpkg-deb --field "$deb" "$1"; }
+  [[ $(field Package) == "$package" ]] || fail "Package is '$(field Package)', not $package"
+  [[ $(field Version) == "$version" ]] || fail "$package: Version is '$(field Version)', not $version"
+  [[ $(field Architecture) == "$arch" ]] || fail "$package: Architecture is '$(field Architecture)'"
+  [[ $(field Section) == utils ]] || fail "$package: Section is '$(field Section)'"
+  [[ $(field Priority) == optional ]] || fail "$package: Priority is '$(field Priority)'"
+  [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+    fail "$package: Maintainer '$(field Maintainer)' is not 'Name <address>'"
+  local description synopsis line
+  description=$(field Description)
+  synopsis=${description%%$'\n'*}
+  [[ $synopsis == "${synopses[$package]}" ]] || fail "$package: the synopsis is '$synopsis'"
+  [[ $description == *$'\n '?* ]] || fail "$package: the description has no long description"
+  while IFS= read -r line; do
+    ((${#line} <= 80)) || fail "$package: a description line is longer than 80 columns: $line"
+  done <<<"$description"
 
-unpacked=$work/unpacked
-dpkg-deb --extract "$deb" "$unpacked"
-check_installed_tree "$unpacked" /usr vendor-completions "$src" "$build"
-binary=$unpacked/usr/bin/otpad
-! readelf -S "$binary" | grep -q '\.symtab' || fail "/usr/bin/otpad is not stripped"
-bash "$here/version_test.sh" "$binary" "$version" >"$work/log" 2>&1 ||
-  fail "/usr/bin/otpad: $(cat "$work/log")"
-# As Debian builds programs: linked dynamically, position-independent, with full RELRO.
-readelf -d "$binary" | grep -q '(NEEDED)' || fail "/usr/bin/otpad is not linked dynamically"
-[[ $(readelf -h "$binary" | sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p') == DYN ]] ||
-  fail "/usr/bin/otpad is not position-independent"
-readelf -lW "$binary" | grep -q GNU_RELRO || fail "/usr/bin/otpad has no RELRO segment"
-readelf -d "$binary" | grep -q 'FLAGS.*NOW' || fail "/usr/bin/otpad is not bound immediately"
+  # Files, owners and modes as dpkg will unpack them, whatever the umask of the build.
+  local perms owner path want
+  while read -r perms owner _ _ _ path; do
+    [[ $owner == root/root ]] || fail "$path is owned by $owner"
+    case $perms in
+      d*) want=drwxr-xr-x ;;
+      *) [[ $path == ./usr/bin/* ]] && want=-rwxr-xr-x || want=-rw-r--r-- ;;
+    esac
+    [[ $perms == "$want" ]] || fail "$path has the mode $perms, not $want"
+  done < <(dpkg-deb --contents "$deb")
+  while read -r perms _ _ _ _ path; do
+    [[ $perms == d* || $perms == -rw-r--r-- ]] ||
+      fail "the control file $path of $package has the mode $perms, not -rw-r--r--"
+  done < <(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)
 
-# Every shared library the binary needs must come from a package in Depends; a static binary
-# needs none and depends on nothing.
-depends=$(field Depends)
-needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-if [[ -z $needed ]]; then
-  [[ -z $depends ]] || fail "a static binary, yet Depends is '$depends'"
-fi
-for library in $needed; do
-  owners=$(dpkg-query --search "*/$library" 2>/dev/null | sed 's/[:,].*//' | sort -u)
-  [[ -n $owners ]] || fail "no installed package holds $library"
-  found=0
-  for owner in $owners; do
-    [[ ", $depends," == *", $owner ("* || ", $depends," == *", $owner,"* ]] && found=1
+  local unpacked=$work/unpacked-$package
+  dpkg-deb --extract "$deb" "$unpacked"
+  check_installed_tree "$unpacked" /usr vendor-completions "$src" "$build" "${parts[$package]}"
+  local binary=$unpacked/usr/bin/$package
+  ! readelf -S "$binary" | grep -q '\.symtab' || fail "/usr/bin/$package is not stripped"
+  if [[ $package == otpad ]]; then
+    bash "$here/version_test.sh" "$binary" "$version" >"$work/log" 2>&1 ||
+      fail "/usr/bin/otpad: $(cat "$work/log")"
+  fi
+  # As Debian builds programs: linked dynamically, position-independent, with full RELRO.
+  readelf -d "$binary" | grep -q '(NEEDED)' || fail "/usr/bin/$package is not linked dynamically"
+  [[ $(readelf -h "$binary" | sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p') == DYN ]] ||
+    fail "/usr/bin/$package is not position-independent"
+  readelf -lW "$binary" | grep -q GNU_RELRO || fail "/usr/bin/$package has no RELRO segment"
+  readelf -d "$binary" | grep -q 'FLAGS.*NOW' || fail "/usr/bin/$package is not bound immediately"
+  readelf -S "$binary" | grep -q '\.comment' && fail "/usr/bin/$package keeps a .comment section"
+
+  # Every shared library the binary needs must come from a package in Depends.
+  local depends needed library owners found owner
+  depends=$(field Depends)
+  needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  for library in $needed; do
+    owners=$(dpkg-query --search "*/$library" 2>/dev/null | sed 's/[:,].*//' | sort -u)
+    [[ -n $owners ]] || fail "no installed package holds $library"
+    found=0
+    for owner in $owners; do
+      [[ ", $depends," == *", $owner ("* || ", $depends," == *", $owner,"* ]] && found=1
+    done
+    ((found)) || fail "$library comes from $owners, which Depends ('$depends') does not name"
   done
-  ((found)) || fail "$library comes from $owners, which Depends ('$depends') does not name"
+  if [[ $package == otpad ]]; then
+    [[ $depends != *cairo* && $depends != *fontconfig* ]] ||
+      fail "otpad depends on what only otpad-sheet needs: $depends"
+  fi
+}
+
+for package in "${packages[@]}"; do
+  check_package "$package" "$build/${package}_${version}_${arch}.deb"
 done
 
 # dpkg -i and dpkg -r, into a private root with a private database that holds only the packages
-# the package depends on, taken from this machine's database, so that dpkg checks the versions.
+# the packages depend on, taken from this machine's database, so that dpkg checks the versions.
 admin=$work/dpkg
 root=$work/root
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers" "$root"
 touch "$admin/available" "$admin/status"
-dependencies=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g; /^$/d' | sort -u)
+depends=$(for package in "${packages[@]}"; do
+  dpkg-deb --field "$build/${package}_${version}_${arch}.deb" Depends
+done | tr ',|' '\n')
+dependencies=$(sed 's/(.*//; s/[[:space:]]//g; /^$/d' <<<"$depends" | sort -u)
 for package in $dependencies; do
   if dpkg-query --status "$package" >>"$admin/status" 2>/dev/null; then
     echo >>"$admin/status"
@@ -134,13 +164,17 @@ for package in $dependencies; do
 done
 # --force-not-root: a packager's tests run as a normal user.
 dpkg_private=(dpkg --admindir="$admin" --instdir="$root" --log="$work/dpkg.log" --force-not-root)
-run "dpkg -i" "${dpkg_private[@]}" --install "$deb"
-status=$(dpkg-query --admindir="$admin" --showformat='${Status}' --show otpad)
-[[ $status == "install ok installed" ]] || fail "after dpkg -i, otpad is '$status'"
+debs=()
+for package in "${packages[@]}"; do debs+=("$build/${package}_${version}_${arch}.deb"); done
+run "dpkg -i" "${dpkg_private[@]}" --install "${debs[@]}"
+for package in "${packages[@]}"; do
+  status=$(dpkg-query --admindir="$admin" --showformat='${Status}' --show "$package")
+  [[ $status == "install ok installed" ]] || fail "after dpkg -i, $package is '$status'"
+done
 check_installed_tree "$root" /usr vendor-completions "$src" "$build"
-run "dpkg -r" "${dpkg_private[@]}" --remove otpad
+run "dpkg -r" "${dpkg_private[@]}" --remove "${packages[@]}"
 left=$(cd "$root" && find . ! -type d)
 [[ -z $left ]] || fail "dpkg -r left behind: $left"
 
-echo "$(basename "$deb"): $failures failed"
+echo "${packages[*]}: $failures failed"
 ((failures == 0))
