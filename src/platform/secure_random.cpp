@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -226,8 +227,15 @@ void SecureRandomBytes(std::span<std::uint8_t> out) {
 void DieOfRandomFailure(std::string_view failure) {
   WriteAll(STDERR_FILENO, {texts::kRandomFailurePrefix, failure, "\n", "\n"});
   void* frames[64];
-  int depth = backtrace(frames, 64);
-  backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+  const int depth = backtrace(frames, 64);
+  // A line at a time through WriteAll, so that a non-blocking standard error takes the whole
+  // trace; without memory for the names, straight to the descriptor as well as it goes.
+  if (char** names = backtrace_symbols(frames, depth); names != nullptr) {
+    for (int i = 0; i < depth; ++i) WriteAll(STDERR_FILENO, {names[i], "\n"});
+    std::free(names);
+  } else {
+    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+  }
   _exit(kExitUsage);
 }
 

@@ -160,6 +160,28 @@ TEST(RandomFaultsTest, BrokenSourceEndsTheRunWithAReport) {
   }
 }
 
+// The crash report arrives whole on a standard error that is non-blocking and full when the run
+// starts: the same lines as on an ordinary pipe (the trace's addresses differ from run to run).
+TEST(RandomFaultsTest, ReportIsWholeOnAFullNonblockingStandardError) {
+  RunOptions options = WithFaults({"--no-getrandom", "--no-urandom"});
+  SKIP_UNLESS_AVAILABLE(options.faults);
+  const RunResult ordinary = RunOtpad(kGenerate, options);
+  options.nonblocking_stderr = true;
+  options.stderr_room = 100;  // the first line fits, the trace meets a full pipe
+  const RunResult full = RunOtpad(kGenerate, options);
+
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.out, "");
+  const std::vector<std::string> want = Lines(ordinary.err);
+  const std::vector<std::string> got = Lines(full.err);
+  ASSERT_GE(want.size(), 3u) << ordinary.err;
+  ASSERT_EQ(got.size(), want.size()) << full.err;
+  EXPECT_EQ(got[0], kFailurePrefix + "open /dev/urandom: no such file or directory");
+  EXPECT_EQ(got[1], "");
+  for (std::size_t i = 2; i < got.size(); ++i) EXPECT_NE(got[i], "") << "trace line " << i;
+  EXPECT_EQ(full.err.back(), '\n');
+}
+
 // A pad of no chunks draws nothing, so a machine without any random source still gives one.
 TEST(RandomFaultsTest, EmptyPadNeedsNoRandomSource) {
   const RunOptions options = WithFaults({"--no-getrandom", "--no-urandom"});

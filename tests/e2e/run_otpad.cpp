@@ -91,6 +91,18 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   int err_pipe[2];
   if (pipe2(err_pipe, O_CLOEXEC) != 0) Fail("pipe2");
   if (options.nonblocking_stderr) SetNonblocking(err_pipe[1]);
+  std::size_t filler = 0;
+  if (options.stderr_room != 0) {
+    const int capacity = fcntl(err_pipe[1], F_GETPIPE_SZ);
+    if (capacity < 0 || static_cast<std::size_t>(capacity) <= options.stderr_room) {
+      Fail("F_GETPIPE_SZ");
+    }
+    filler = static_cast<std::size_t>(capacity) - options.stderr_room;
+    const std::string bytes(filler, '.');
+    if (write(err_pipe[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      Fail("filling the pipe of standard error");
+    }
+  }
   int child_stdout = -1;
   if (!options.stdout_path.empty()) {
     child_stdout = open(options.stdout_path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -140,8 +152,13 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   }
 
   RunResult run;
+  if (options.stderr_room != 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Drain(out_pipe[0], err_pipe[0], run.out, run.err, options.nonblocking_stdout,
         options.nonblocking_stderr);
+  if (run.err.substr(0, filler) != std::string(filler, '.')) {
+    throw std::runtime_error("the filler of standard error came back changed");
+  }
+  run.err.erase(0, filler);
   int wait_status;
   while (waitpid(pid, &wait_status, 0) < 0) {
     if (errno != EINTR) Fail("waitpid");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,10 @@ struct RunOptions {
   // set, standard output has no pipe and nonblocking_stdout does nothing.
   bool nonblocking_stdout = false;
   bool nonblocking_stderr = false;
+  // When not 0, the pipe of standard error is full but for this many bytes when the child starts
+  // (the filler is left out of RunResult::err), and neither pipe is read for the first half
+  // second, so that with nonblocking_stderr a write past them meets a full pipe.
+  std::size_t stderr_room = 0;
 };
 
 inline RunOptions StdoutTo(std::string path) {
