@@ -138,7 +138,7 @@ std::string SymbolsOf(std::string_view text) {
 std::string Pad(std::int64_t chunks, std::string_view random) {
   InputRandom source(random);
   return otpad::GenerateOTPFrom(chunks,
-                                    [&source](std::span<std::uint8_t> out) { source.Fill(out); });
+                                [&source](std::span<std::uint8_t> out) { source.Fill(out); });
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct Spec {
 };
 
 // The value of one option; only the member for its kind is meaningful. A text is a view into the
-// argument or the spec's default it came from, never a copy: an argument may be 128 KiB.
+// argument or the option table's default it came from, never a copy: an argument may be 128 KiB.
 struct Value {
   bool boolean = false;
   std::int64_t integer = 0;
