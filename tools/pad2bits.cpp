@@ -38,13 +38,7 @@ constexpr std::string_view kHelp =
 
 int main(int argc, char** argv) {
   using namespace otpad;
-  if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
-    return WriteAll(STDOUT_FILENO, {kHelp}) == 0 ? 0 : 1;
-  }
-  if (argc != 1) {
-    WriteAll(STDERR_FILENO, {"pad2bits: takes no arguments\n\n", kHelp});
-    return 2;
-  }
+  if (const auto status = tools::AnswerCommandLine(argc, argv, "pad2bits", kHelp)) return *status;
   tools::BitCarry carry;
   std::string out;
   int write_error = 0;

@@ -43,13 +43,7 @@ std::string Format(const char* format, auto... values) {
 
 int main(int argc, char** argv) {
   using namespace otpad;
-  if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
-    return WriteAll(STDOUT_FILENO, {kHelp}) == 0 ? 0 : 1;
-  }
-  if (argc != 1) {
-    WriteAll(STDERR_FILENO, {"pad_stats: takes no arguments\n\n", kHelp});
-    return 2;
-  }
+  if (const auto status = tools::AnswerCommandLine(argc, argv, "pad_stats", kHelp)) return *status;
   // Some hundreds of megabytes: on the heap, not the stack.
   const auto counts = std::make_unique<tools::SymbolCounts>();
   const auto error = tools::ReadPadText(STDIN_FILENO, [&](std::span<const std::uint8_t> values,

@@ -216,4 +216,19 @@ std::optional<PadTextError> ReadPadText(int fd, OnPiece on_piece) {
   }
 }
 
+// The command line of a tool that reads pad text and takes no arguments: -h or --help writes
+// `help` to standard output; anything else is refused with it. Returns the exit status when the
+// tool is to stop there, nothing when it is to read its input.
+inline std::optional<int> AnswerCommandLine(int argc, char** argv, std::string_view name,
+                                            std::string_view help) {
+  if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
+    return WriteAll(STDOUT_FILENO, {help}) == 0 ? 0 : 1;
+  }
+  if (argc != 1) {
+    WriteAll(STDERR_FILENO, {name, ": takes no arguments\n\n", help});
+    return 2;
+  }
+  return std::nullopt;
+}
+
 }  // namespace otpad::tools
