@@ -9,16 +9,6 @@
 namespace otpad {
 namespace {
 
-// Symbol value for each ASCII code point, -1 where it is no symbol.
-constexpr std::array<std::int8_t, 128> kCharToNum = [] {
-  std::array<std::int8_t, 128> table{};
-  table.fill(-1);
-  for (std::size_t v = 0; v < NumToCharMap.size(); ++v) {
-    table[static_cast<unsigned char>(NumToCharMap[v])] = static_cast<std::int8_t>(v);
-  }
-  return table;
-}();
-
 // The longest well-formed UTF-8 sequence.
 constexpr std::size_t kLongestSequence = 4;
 
@@ -39,8 +29,9 @@ int internal::ReadBeyondAscii(std::string_view text, std::size_t& position) {
   const utf8::Char c = utf8::DecodeFirst(std::string_view(bytes.data(), count));
   position = ends[c.length - 1];
   if (!c.valid) return -1;
+  // An upper-cased character is never an ASCII small letter, so the ASCII table serves.
   const char32_t upper = unicode::SimpleUpper(c.code_point);
-  return upper < kCharToNum.size() ? kCharToNum[upper] : -1;
+  return upper < kAsciiValues.size() ? kAsciiValues[upper] : -1;
 }
 
 std::vector<std::int64_t> TextToNums(std::string_view text) {
