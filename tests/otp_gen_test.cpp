@@ -82,10 +82,11 @@ TEST(GenerateOTP, CountsBeyondAnyStringAreRefused) {
   }
 }
 
-// Beyond a line: the text is built in pieces of 2560 chunks, and from about 700,000 chunks on it
-// holds whole 2 MiB pages, which are advised to be huge pages.
+// Beyond a line, from the kernel's source: around the count from which the vector loop runs
+// (4096), around one block of random words (16384 chunks' worth), and into a mapping of its own.
 TEST(GenerateOTP, LayoutForCountsAroundALine) {
-  for (std::int64_t chunks : {1, 3, 9, 10, 11, 25, 100, 1001, 2559, 2560, 2561, 5127, 1'000'003}) {
+  for (std::int64_t chunks : {1, 3, 9, 10, 11, 25, 100, 1001, 2559, 2560, 2561, 4095, 4096, 4097,
+                              5127, 16383, 16384, 16385, 1'000'003}) {
     SCOPED_TRACE(chunks);
     const std::string pad = GenerateOTP(chunks);
     EXPECT_TRUE(IsPadText(pad, chunks));
@@ -355,16 +356,18 @@ TEST(ChunkLoops, GiveTheSameTextForLongRandomStreams) {
 
 // Large pads have a mapping of their own on huge pages; the text is the same as a small one's.
 TEST(GeneratePad, LargePadsReadTheSameAsTheirString) {
-  for (const std::int64_t chunks : {std::int64_t{174762}, std::int64_t{174763},
-                                    std::int64_t{349525}, std::int64_t{1'000'003}}) {
+  constexpr auto kFirstOwn = static_cast<std::int64_t>((PadText::kOwnMappingFrom + 5) / 6);
+  // Around the size that gets its own mapping, around a whole huge page, and many of them.
+  for (const std::int64_t chunks : {kFirstOwn - 1, kFirstOwn, std::int64_t{349525},
+                                    std::int64_t{349526}, std::int64_t{1'000'003}}) {
     SCOPED_TRACE(chunks);
     CountingSource pad_source;
     CountingSource string_source;
     const PadText pad = GeneratePadWithLoop(chunks, pad_source.Fill(), FastestChunkLoop());
     EXPECT_EQ(pad.text(), GenerateOTPFrom(chunks, string_source.Fill()));
     EXPECT_TRUE(IsPadText(pad.text(), chunks));
-    // From a megabyte on, none of it may miss the huge pages.
-    if (pad.text().size() >= (1u << 20)) {
+    // A pad with a mapping of its own misses none of the huge pages.
+    if (pad.text().size() >= PadText::kOwnMappingFrom) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pad.text().data()) % (2u << 20), 0u);
     }
   }

@@ -289,9 +289,9 @@ class ChunkWriter {
 };
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// From this size on a pad gets a mapping of its own on huge pages: one huge page costs less to
-// fault in and zero than the 4 KiB pages it replaces, even half used.
-constexpr std::size_t kOwnMappingFrom = kHugePage / 2;
+// From PadText::kOwnMappingFrom on a pad gets a mapping of its own on huge pages: one huge page
+// costs less to fault in and zero than the 4 KiB pages it replaces from about an eighth used.
+static_assert(PadText::kOwnMappingFrom == kHugePage / 8);
 
 }  // namespace
 

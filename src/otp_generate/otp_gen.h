@@ -36,10 +36,12 @@ std::string GenerateOTPFrom(std::int64_t chunks, const RandomFill& fill);
 enum class ChunkLoop { kScalar, kAvx2 };
 
 // The text of a pad in memory of its own, which nothing but the kernel zeroes before the text is
-// written. A pad of a megabyte or more has a mapping of its own, in whole 2 MiB pages on a 2 MiB
-// boundary, advised onto huge pages, so that none of it misses them. Move-only.
+// written. A pad of kOwnMappingFrom bytes or more has a mapping of its own, in whole 2 MiB pages
+// on a 2 MiB boundary, advised onto huge pages, so that none of it misses them. Move-only.
 class PadText {
  public:
+  static constexpr std::size_t kOwnMappingFrom = std::size_t{256} << 10;
+
   PadText() = default;
   PadText(PadText&& other) noexcept;
   PadText& operator=(PadText&& other) noexcept;
