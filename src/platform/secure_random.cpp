@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -28,6 +29,8 @@ namespace otpad {
 namespace {
 
 constexpr const char* kDevicePath = "/dev/urandom";
+// Once the pool is ready, getrandom answers a request of up to 256 bytes whole, uninterrupted.
+constexpr std::size_t kProbeBytes = 256;
 
 // Calls `warn` once if it is still alive `after` from its construction. Destroying it stops the
 // timer thread and waits for it, so `warn` never runs after the wait it watches has ended.
@@ -99,19 +102,32 @@ std::optional<std::string> SecureRandom::Fill(std::span<std::uint8_t> out) {
   if (out.empty()) return std::nullopt;
   if (fast_path_ == FastPath::kInUse && FastGetrandom(out)) return std::nullopt;
   std::size_t filled = 0;
-  if (!getrandom_missing_) {
-    filled = first_request_done_ ? Getrandom(out) : GetrandomFirst(out);
+  if (!first_request_done_) {
+    first_request_done_ = true;
+    // The probe asks for no more than getrandom always answers whole once the pool is ready, so
+    // that the faster way may serve the rest of a large first request.
+    const std::size_t probe = std::min(out.size(), kProbeBytes);
+    filled = GetrandomFirst(out.first(probe));
+    if (filled < probe) return FillFromDevice(out.subspan(filled));
+    PoolIsReady();
+    if (filled == out.size()) return std::nullopt;
+    if (fast_path_ == FastPath::kInUse && FastGetrandom(out.subspan(filled))) return std::nullopt;
   }
-  first_request_done_ = true;
+  if (!getrandom_missing_) filled += Getrandom(out.subspan(filled));
   if (filled >= out.size()) {
-    // The system call works, so the pool is ready and the faster way may serve the rest. Never
-    // before: whether getrandom works (or a filter refuses it) is the system call's to say.
-    if (fast_path_ == FastPath::kNotYet && calls_.fast_getrandom != nullptr) {
-      fast_path_ = FastPath::kInUse;
-    }
+    PoolIsReady();
     return std::nullopt;
   }
   return FillFromDevice(out.subspan(filled));
+}
+
+void SecureRandom::PoolIsReady() {
+  // A system call has filled a request, so the pool is ready and the faster way may serve from
+  // now on. Never before: whether getrandom works (or a filter refuses it) is the system call's
+  // to say.
+  if (fast_path_ == FastPath::kNotYet && calls_.fast_getrandom != nullptr) {
+    fast_path_ = FastPath::kInUse;
+  }
 }
 
 bool SecureRandom::FastGetrandom(std::span<std::uint8_t> out) {

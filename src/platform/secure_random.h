@@ -40,10 +40,12 @@ KernelCalls RealKernelCalls();
 // kernel's random device may serve: a character device that answers RNDGETENTCNT. Anything else
 // in its place (a file, /dev/zero, a FIFO, a directory) is a failure, never a source. After
 // getrandom reports ENOSYS it is not asked again. The first request probes getrandom without
-// waiting; if the pool is not ready, or the probe is refused for any reason but ENOSYS, it asks
-// again without flags, and if that has waited `warn_after` for the kernel, `warn` is called once.
-// Once a getrandom system call has filled a request, later requests try fast_getrandom first; the
-// first time it fails or comes back short, it is dropped and the request goes to getrandom.
+// waiting, for its first 256 bytes at most; if the pool is not ready, or the probe is refused for
+// any reason but ENOSYS, it asks again without flags, and if that has waited `warn_after` for the
+// kernel, `warn` is called once. A probe that comes back short leaves the rest of the request to
+// the device. Once a getrandom system call has filled a probe or a request, the rest and later
+// requests try fast_getrandom first; the first time it fails or comes back short, it is dropped
+// and what it was asked for goes to getrandom.
 class SecureRandom {
  public:
   SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_after, std::function<void()> warn);
@@ -65,6 +67,8 @@ class SecureRandom {
   std::size_t Getrandom(std::span<std::uint8_t> out);
   // Fills `out` whole from fast_getrandom and returns true, or returns false (and drops it).
   bool FastGetrandom(std::span<std::uint8_t> out);
+  // Lets fast_getrandom serve, if there is one and it has not been dropped.
+  void PoolIsReady();
 
   KernelCalls calls_;
   std::chrono::milliseconds warn_after_;

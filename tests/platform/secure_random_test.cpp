@@ -541,6 +541,82 @@ TEST_F(SecureRandomTest, FailingFastGetrandomIsDropped) {
   }
 }
 
+// A first request larger than the probe: the system call is asked without waiting for its first
+// 256 bytes only, and the rest goes the way of any later request.
+struct LargeFirstRequestCase {
+  const char* name;
+  bool with_fast = true;
+  std::vector<Step> getrandom_steps = {};
+  std::vector<Step> fast_steps = {};
+  std::size_t probe_filled = 256;  // the bytes in front that the probe filled
+  std::uint8_t rest_from;          // who filled the others
+  std::vector<GetrandomCall> getrandom_calls = {};
+  std::vector<std::size_t> fast_lengths = {};
+  std::vector<std::size_t> read_lengths = {};
+};
+
+TEST_F(SecureRandomTest, LargeFirstRequestProbesWithItsFirst256Bytes) {
+  constexpr GetrandomCall kProbe{256, GRND_NONBLOCK};
+  constexpr GetrandomCall kRest{744, 0};
+  const LargeFirstRequestCase cases[] = {
+      {.name = "the rest by the fast way",
+       .rest_from = kFromFast,
+       .getrandom_calls = {kProbe},
+       .fast_lengths = {744}},
+      {.name = "no fast way: the rest by the system call",
+       .with_fast = false,
+       .rest_from = kFromGetrandom,
+       .getrandom_calls = {kProbe, kRest}},
+      {.name = "the fast way fails: the rest by the system call",
+       .fast_steps = {Step{.error = ENOSYS}},
+       .rest_from = kFromGetrandom,
+       .getrandom_calls = {kProbe, kRest},
+       .fast_lengths = {744}},
+      {.name = "the fast way and the system call short: the device",
+       .getrandom_steps = {Step{}, Step{.bytes = 0}},
+       .fast_steps = {Step{.bytes = 9}},
+       .rest_from = kFromDevice,
+       .getrandom_calls = {kProbe, kRest},
+       .fast_lengths = {744},
+       .read_lengths = {744}},
+      {.name = "the probe finds no getrandom: the device for all",
+       .getrandom_steps = {Step{.error = ENOSYS}},
+       .probe_filled = 0,
+       .rest_from = kFromDevice,
+       .getrandom_calls = {kProbe},
+       .read_lengths = {1000}},
+      {.name = "the probe short: the device for the rest",
+       .getrandom_steps = {Step{.bytes = 200}},
+       .probe_filled = 200,
+       .rest_from = kFromDevice,
+       .getrandom_calls = {kProbe},
+       .read_lengths = {800}},
+  };
+  for (const LargeFirstRequestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeKernel{};
+    fake.getrandom_steps = c.getrandom_steps;
+    fake.fast_steps = c.fast_steps;
+    SecureRandom source = c.with_fast ? MakeSourceWithFast() : MakeSource();
+    std::vector<std::uint8_t> out(1000);
+
+    ASSERT_EQ(source.Fill(out), std::nullopt);
+
+    std::vector<std::uint8_t> expected = Bytes(c.probe_filled, kFromGetrandom);
+    expected.resize(out.size(), c.rest_from);
+    EXPECT_EQ(out, expected);
+    ASSERT_EQ(fake.getrandom_calls.size(), c.getrandom_calls.size());
+    for (std::size_t i = 0; i < c.getrandom_calls.size(); ++i) {
+      EXPECT_EQ(fake.getrandom_calls[i].length, c.getrandom_calls[i].length) << i;
+      EXPECT_EQ(fake.getrandom_calls[i].flags, c.getrandom_calls[i].flags) << i;
+    }
+    std::vector<std::size_t> fast_lengths;
+    for (const GetrandomCall& call : fake.fast_calls) fast_lengths.push_back(call.length);
+    EXPECT_EQ(fast_lengths, c.fast_lengths);
+    EXPECT_EQ(fake.read_lengths, c.read_lengths);
+  }
+}
+
 TEST_F(SecureRandomTest, EmptyRequestTouchesNothing) {
   SecureRandom source = MakeSource();
   EXPECT_EQ(source.Fill({}), std::nullopt);
