@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// floor CHUNKS: the least work any generator of a pad of CHUNKS chunks must do, as a yardstick.
-// It fetches the fewest random bytes such a pad could be made from, ceil(5 * CHUNKS * log2(36) /
-// 8), through the vDSO's getrandom in 64 KiB requests into one reused buffer; stores the pad's
-// 6 * CHUNKS + 1 bytes of text once, a piece after each request while that piece is in the cache,
-// into a 2 MiB-aligned buffer advised onto huge pages; and writes the text with one write. What
-// it stores is not a pad: turning random bytes into symbols is the work it leaves out.
+// floor CHUNKS [BYTES]: the least work any generator of a pad of CHUNKS chunks must do, as a
+// yardstick. It fetches the fewest random bytes such a pad could be made from, ceil(5 * CHUNKS *
+// log2(36) / 8), through the vDSO's getrandom in 64 KiB requests into one reused buffer; stores
+// the pad's 6 * CHUNKS + 1 bytes of text once, a piece after each request while that piece is in
+// the cache, into a 2 MiB-aligned buffer advised onto huge pages; and writes the text with one
+// write. What it stores is not a pad: turning random bytes into symbols is the work it leaves out.
+// With BYTES, it fetches BYTES random bytes a chunk instead: the floor of a generator that draws
+// that many. otpad draws a 32-bit word a chunk and replaces one word in 2298, 4.0017 bytes a chunk.
 
 #include <elf.h>
 #include <math.h>
@@ -60,12 +62,13 @@ static void* find_vdso_function(const char* name) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s CHUNKS\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: %s CHUNKS [BYTES]\n", argv[0]);
     return 2;
   }
   const double chunks = strtod(argv[1], NULL);
-  const size_t random_bytes = (size_t)ceil(5.0 * chunks * log2(36.0) / 8.0);
+  const double per_chunk = argc == 3 ? strtod(argv[2], NULL) : 5.0 * log2(36.0) / 8.0;
+  const size_t random_bytes = (size_t)ceil(chunks * per_chunk);
   const size_t text_bytes = 6 * (size_t)chunks + 1;
 
   vdso_getrandom_fn getrandom_fn = (vdso_getrandom_fn)find_vdso_function("__vdso_getrandom");

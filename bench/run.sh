@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Whole-program timings for the performance goals, as ratios measured in one run:
-#   1. otpad -generate against the floor (floor.c) and the kernel bound (kernel_bound.c), for
-#      10^5 to 10^8 chunks, interleaved (interleave.py);
+#   1. otpad -generate against the floor (floor.c, also at otpad's 4 random bytes a chunk) and
+#      the kernel bound (kernel_bound.c), for 10^5 to 10^8 chunks, interleaved (interleave.py);
 #   2. otpad against the peers that draw from the kernel's secure source (a bulk Python version,
 #      peer_secrets.py, and a tr | head | fold | paste pipeline over /dev/urandom);
 #   3. the default run, otpad -generate, against a static C program that writes one line and
@@ -50,13 +50,15 @@ for r in results:
 EOF
 }
 
-echo "1. -generate against the floor (ratio to floor.c; goal: otpad <= 1.30x at 10^7 chunks)"
+echo "1. -generate against the floor (ratio to floor.c; goal: otpad <= 1.30x at 10^7 chunks);"
+echo "   floor.c at 4.0017 random bytes a chunk is the floor of otpad's draw of a word a chunk"
 for n in 100000 1000000 10000000 100000000; do
   rounds=40
   if ((n >= 100000000)); then rounds=10; fi
   echo "  $n chunks:"
   "$python" bench/interleave.py -w 2 -r "$rounds" -- "$probes/floor" "$n" \
-    ::: "$probes/kernel_bound" "$n" ::: "$otpad" -generate -chunks "$n"
+    ::: "$probes/floor" "$n" 4.0017 ::: "$probes/kernel_bound" "$n" \
+    ::: "$otpad" -generate -chunks "$n"
 done
 
 echo
@@ -95,7 +97,7 @@ echo "5. the cipher modes on 131071-byte inputs, the longest one argument carrie
 echo "   handed the same arguments; goal: otpad <= 3.0x, the keyless encrypt <= that plus its pad)"
 # A key cut from a pad, and a message of the same shape in lower case: 109226 symbols each.
 "$otpad" -generate -chunks 21846 | head -c 131071 >"$work/key"
-"$otpad" -generate -chunks 21846 | head -c 131071 | tr 'A-Z' 'a-z' >"$work/message"
+"$otpad" -generate -chunks 21846 | head -c 131071 | tr '[:upper:]' '[:lower:]' >"$work/message"
 "$otpad" -encrypt "$(<"$work/message")" -key "$(<"$work/key")" | tr -d '\n' >"$work/ciphertext"
 message=$(<"$work/message")
 spaces=${message//[^ ]/}
