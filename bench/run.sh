@@ -54,7 +54,9 @@ echo "1. -generate against the floor (ratio to floor.c; goal: otpad <= 1.30x at 
 echo "   floor.c at 4.0017 random bytes a chunk is the floor of otpad's draw of a word a chunk"
 for n in 100000 1000000 10000000 100000000; do
   rounds=40
-  if ((n >= 100000000)); then rounds=10; fi
+  # A second a run, and the runs that scatter most: the kernel's zeroing of 600 MB of fresh pages
+  # takes from 0.1 to 0.7 seconds on a shared machine.
+  if ((n >= 100000000)); then rounds=20; fi
   echo "  $n chunks:"
   "$python" bench/interleave.py -w 2 -r "$rounds" -- "$probes/floor" "$n" \
     ::: "$probes/floor" "$n" 4.0017 ::: "$probes/kernel_bound" "$n" \
