@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -31,6 +30,9 @@ namespace {
 constexpr const char* kDevicePath = "/dev/urandom";
 // Once the pool is ready, getrandom answers a request of up to 256 bytes whole, uninterrupted.
 constexpr std::size_t kProbeBytes = 256;
+// A first request up to this size goes whole to the system call: up to about here, the first use
+// of the faster way (its state mapped and seeded) costs more than the system call's dearer bytes.
+constexpr std::size_t kWholeFirstRequestUpTo = std::size_t{16} << 10;
 
 // Calls `warn` once if it is still alive `after` from its construction. Destroying it stops the
 // timer thread and waits for it, so `warn` never runs after the wait it watches has ended.
@@ -104,9 +106,9 @@ std::optional<std::string> SecureRandom::Fill(std::span<std::uint8_t> out) {
   std::size_t filled = 0;
   if (!first_request_done_) {
     first_request_done_ = true;
-    // The probe asks for no more than getrandom always answers whole once the pool is ready, so
-    // that the faster way may serve the rest of a large first request.
-    const std::size_t probe = std::min(out.size(), kProbeBytes);
+    // For a large first request the probe asks for no more than getrandom always answers whole
+    // once the pool is ready, so that the faster way may serve the rest.
+    const std::size_t probe = out.size() > kWholeFirstRequestUpTo ? kProbeBytes : out.size();
     filled = GetrandomFirst(out.first(probe));
     if (filled < probe) return FillFromDevice(out.subspan(filled));
     PoolIsReady();

@@ -40,12 +40,12 @@ KernelCalls RealKernelCalls();
 // kernel's random device may serve: a character device that answers RNDGETENTCNT. Anything else
 // in its place (a file, /dev/zero, a FIFO, a directory) is a failure, never a source. After
 // getrandom reports ENOSYS it is not asked again. The first request probes getrandom without
-// waiting, for its first 256 bytes at most; if the pool is not ready, or the probe is refused for
-// any reason but ENOSYS, it asks again without flags, and if that has waited `warn_after` for the
-// kernel, `warn` is called once. A probe that comes back short leaves the rest of the request to
-// the device. Once a getrandom system call has filled a probe or a request, the rest and later
-// requests try fast_getrandom first; the first time it fails or comes back short, it is dropped
-// and what it was asked for goes to getrandom.
+// waiting (of a first request of more than 16 KiB, only the first 256 bytes); if the pool is not
+// ready, or the probe is refused for any reason but ENOSYS, it asks again without flags, and if
+// that has waited `warn_after` for the kernel, `warn` is called once. A probe that comes back
+// short leaves the rest of the request to the device. Once a getrandom system call has filled a
+// probe or a request, the rest and later requests try fast_getrandom first; the first time it
+// fails or comes back short, it is dropped and what it was asked for goes to getrandom.
 class SecureRandom {
  public:
   SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_after, std::function<void()> warn);

@@ -541,10 +541,14 @@ TEST_F(SecureRandomTest, FailingFastGetrandomIsDropped) {
   }
 }
 
-// A first request larger than the probe: the system call is asked without waiting for its first
-// 256 bytes only, and the rest goes the way of any later request.
+// A first request of more than 16 KiB: the system call is asked without waiting for its first
+// 256 bytes only, and the rest goes the way of any later request. One of 16 KiB goes whole.
+constexpr std::size_t kLargeFirst = (16 << 10) + 1;
+constexpr std::size_t kRestOfIt = kLargeFirst - 256;
+
 struct LargeFirstRequestCase {
   const char* name;
+  std::size_t size = kLargeFirst;
   bool with_fast = true;
   std::vector<Step> getrandom_steps = {};
   std::vector<Step> fast_steps = {};
@@ -557,12 +561,17 @@ struct LargeFirstRequestCase {
 
 TEST_F(SecureRandomTest, LargeFirstRequestProbesWithItsFirst256Bytes) {
   constexpr GetrandomCall kProbe{256, GRND_NONBLOCK};
-  constexpr GetrandomCall kRest{744, 0};
+  constexpr GetrandomCall kRest{kRestOfIt, 0};
   const LargeFirstRequestCase cases[] = {
       {.name = "the rest by the fast way",
        .rest_from = kFromFast,
        .getrandom_calls = {kProbe},
-       .fast_lengths = {744}},
+       .fast_lengths = {kRestOfIt}},
+      {.name = "16 KiB: whole by the system call",
+       .size = 16 << 10,
+       .probe_filled = 16 << 10,
+       .rest_from = kFromGetrandom,
+       .getrandom_calls = {{16 << 10, GRND_NONBLOCK}}},
       {.name = "no fast way: the rest by the system call",
        .with_fast = false,
        .rest_from = kFromGetrandom,
@@ -571,26 +580,26 @@ TEST_F(SecureRandomTest, LargeFirstRequestProbesWithItsFirst256Bytes) {
        .fast_steps = {Step{.error = ENOSYS}},
        .rest_from = kFromGetrandom,
        .getrandom_calls = {kProbe, kRest},
-       .fast_lengths = {744}},
+       .fast_lengths = {kRestOfIt}},
       {.name = "the fast way and the system call short: the device",
        .getrandom_steps = {Step{}, Step{.bytes = 0}},
        .fast_steps = {Step{.bytes = 9}},
        .rest_from = kFromDevice,
        .getrandom_calls = {kProbe, kRest},
-       .fast_lengths = {744},
-       .read_lengths = {744}},
+       .fast_lengths = {kRestOfIt},
+       .read_lengths = {kRestOfIt}},
       {.name = "the probe finds no getrandom: the device for all",
        .getrandom_steps = {Step{.error = ENOSYS}},
        .probe_filled = 0,
        .rest_from = kFromDevice,
        .getrandom_calls = {kProbe},
-       .read_lengths = {1000}},
+       .read_lengths = {kLargeFirst}},
       {.name = "the probe short: the device for the rest",
        .getrandom_steps = {Step{.bytes = 200}},
        .probe_filled = 200,
        .rest_from = kFromDevice,
        .getrandom_calls = {kProbe},
-       .read_lengths = {800}},
+       .read_lengths = {kLargeFirst - 200}},
   };
   for (const LargeFirstRequestCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -598,7 +607,7 @@ TEST_F(SecureRandomTest, LargeFirstRequestProbesWithItsFirst256Bytes) {
     fake.getrandom_steps = c.getrandom_steps;
     fake.fast_steps = c.fast_steps;
     SecureRandom source = c.with_fast ? MakeSourceWithFast() : MakeSource();
-    std::vector<std::uint8_t> out(1000);
+    std::vector<std::uint8_t> out(c.size);
 
     ASSERT_EQ(source.Fill(out), std::nullopt);
 
