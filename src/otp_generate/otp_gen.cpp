@@ -114,11 +114,29 @@ static_assert([] {
   return true;
 }());
 
-// The byte that ToSymbols turns into a space.
+// The bytes that ToSymbols turns into a space and a newline.
 constexpr int kSpaceValue = ' ' - 'A';
+constexpr int kNewlineValue = '\n' - 'A';
+
+// For each count of chunks already in the line, the separators' stand-ins of the next eight
+// chunks, each in the second byte of its 32-bit lane: a newline for the chunk that ends the line.
+struct alignas(32) SeparatorLanes {
+  std::array<std::uint32_t, 8> lanes;
+};
+constexpr auto kSeparators = [] {
+  std::array<SeparatorLanes, kChunksPerLine> separators{};
+  for (int in_line = 0; in_line < kChunksPerLine; ++in_line) {
+    for (int k = 0; k < 8; ++k) {
+      const bool line_ends = (in_line + k + 1) % kChunksPerLine == 0;
+      const auto stand_in = static_cast<std::uint8_t>(line_ends ? kNewlineValue : kSpaceValue);
+      separators[in_line].lanes[k] = std::uint32_t{stand_in} << 8;
+    }
+  }
+  return separators;
+}();
 
 // Each byte v of `values` as a symbol: 'A' + v, less 'A' - '0' + 26 from v = 26 (the digits) on.
-// Bytes are signed here, so kSpaceValue, below 0, becomes 'A' + kSpaceValue, a space.
+// Bytes are signed here, so kSpaceValue and kNewlineValue, below 0, become a space and a newline.
 __attribute__((target("avx2"))) inline __m256i ToSymbols(__m256i values) {
   const __m256i is_digit = _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25));
   return _mm256_sub_epi8(_mm256_add_epi8(values, _mm256_set1_epi8('A')),
@@ -144,9 +162,10 @@ __attribute__((target("avx2"))) inline __m256i UpperHalves(__m256i even, __m256i
 // returns false and writes nothing the caller keeps. The vector loop keeps exactly the scalar
 // loop's semantics: the lanes are the same eight words in the same order; each lane makes the
 // same three products as PutChunk, so it has the same digits and the same last lower half, and
-// so the same rejection; a pair of digits is split as kSymbolPairs splits it; and a group with a
-// rejected word is handed back whole, to go through the scalar step word by word. Writes 52
-// bytes: the last 4 spill into the next chunk, which the caller writes later.
+// so the same rejection; a pair of digits is split as kSymbolPairs splits it; each chunk's
+// separator comes from kSeparators[in_line], a newline where PutChunk's count reaches a line; and
+// a group with a rejected word is handed back whole, to go through the scalar step word by word.
+// Writes 52 bytes: the last 4 spill into the next chunk, which the caller writes later.
 __attribute__((target("avx2"))) bool PutEightChunks(const std::uint8_t* words, char* out,
                                                     int in_line) {
   const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
@@ -170,12 +189,12 @@ __attribute__((target("avx2"))) bool PutEightChunks(const std::uint8_t* words, c
                       _mm256_slli_epi32(UpperHalves(second_even, second_odd), 16));
   const __m256i uppers = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(kThirtySixth));
   const __m256i lowers = _mm256_sub_epi16(pairs, _mm256_mullo_epi16(uppers, _mm256_set1_epi16(36)));
-  // Each lane's first four values, first lowest, and its fifth with the separator's stand-in,
-  // kSpaceValue, after it.
+  // Each lane's first four values, first lowest, and its fifth with the separator's stand-in
+  // after it.
   const __m256i front = _mm256_or_si256(uppers, _mm256_slli_epi16(lowers, 8));
-  const __m256i back =
-      _mm256_or_si256(UpperHalves(last_even, last_odd),
-                      _mm256_set1_epi32(static_cast<std::uint8_t>(kSpaceValue) << 8));
+  const __m256i back = _mm256_or_si256(
+      UpperHalves(last_even, last_odd),
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(kSeparators[in_line].lanes.data())));
 
   // Per 128-bit half: lanes 0 and 1 (then 4 and 5), and 2 and 3 (then 6 and 7), each as twelve
   // bytes, front, back, front, back, six bytes a chunk.
@@ -190,8 +209,6 @@ __attribute__((target("avx2"))) bool PutEightChunks(const std::uint8_t* words, c
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_castsi256_si128(chunks23));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(chunks01, 1));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(chunks23, 1));
-  // Eight chunks end at most one line: chunk k does when in_line + k + 1 is a line.
-  if (const int k = kChunksPerLine - 1 - in_line; k < 8) out[k * kBytesPerChunk + 5] = '\n';
   return true;
 }
 #endif
