@@ -72,7 +72,10 @@ compare -w 1 -r 10 -- "$otpad -generate -chunks $chunks" \
 
 echo
 echo "3. start-up: the default run (ratio to one_line; goal: otpad <= 1.15x, and <= /bin/true)"
-compare -w 100 -r 3000 -- "$probes/one_line" /bin/true "$otpad -generate"
+# Interleaved, like the pads: hyperfine's runs of one command after the other let a change in the
+# machine's pace between them move the ratio by several hundredths.
+"$python" bench/interleave.py -w 100 -r 2000 -- "$probes/one_line" ::: /bin/true \
+  ::: "$otpad" -generate
 
 echo
 echo "4. peak resident memory (goal: a pad at most its text, 6 bytes a chunk, plus 4 MiB)"
