@@ -213,67 +213,59 @@ __attribute__((target("avx2"))) bool PutEightChunks(const std::uint8_t* words, c
 }
 #endif
 
-// Writes pad text from random words: the chunks of the accepted ones, each with its separator.
+// Writes a pad's text from random words, in one pass: the chunks of the accepted words, each
+// with its separator.
 class ChunkWriter {
  public:
-  ChunkWriter(const RandomFill& fill, std::int64_t chunks) : fill_(fill), chunks_left_(chunks) {}
+  ChunkWriter(const RandomFill& fill, std::size_t chunks) : fill_(fill), chunks_(chunks) {}
 
-  // Fills [out, out + 6 * chunks), which must start on a line, with `chunks` chunks.
-  void Write(char* out, std::size_t chunks, ChunkLoop loop) {
+  // Fills [out, out + 6 * chunks) with the pad's chunks.
+  void Write(char* out, ChunkLoop loop) {
 #if defined(__x86_64__)
     if (loop == ChunkLoop::kAvx2) {
-      WriteEightAtATime(out, chunks);
+      WriteEightAtATime(out);
       return;
     }
 #endif
-    WriteOneAtATime(out, chunks);
+    WriteOneAtATime(out);
   }
 
  private:
-  // Exactly what the remaining chunks need; the rare rejected word asks for more.
-  std::size_t Refill(std::size_t written) {
-    const auto chunks_left = static_cast<std::uint64_t>(chunks_left_) - written;
-    const auto size = static_cast<std::size_t>(
-        std::min<std::uint64_t>(chunks_left * sizeof(std::uint32_t), kBlockBytes));
-    fill_(std::span(block_.data(), size));
-    return size;
+  // The block's next word, at `position` of its `size` bytes; a used-up block is refilled first
+  // with exactly what the chunks still to write need (a rare rejected word asks for more).
+  std::uint32_t NextWord(std::size_t& position, std::size_t& size, std::size_t written) {
+    if (position == size) {
+      size = std::min((chunks_ - written) * sizeof(std::uint32_t), kBlockBytes);
+      fill_(std::span(block_.data(), size));
+      position = 0;
+    }
+    std::uint32_t word;
+    std::memcpy(&word, block_.data() + position, sizeof word);
+    position += sizeof word;
+    return word;
   }
 
-  void WriteOneAtATime(char* out, std::size_t chunks) {
+  void WriteOneAtATime(char* out) {
     // Locals, so that the loop keeps them in registers: the text's bytes may alias anything.
-    std::size_t position = position_;
-    std::size_t size = size_;
+    std::size_t position = 0;
+    std::size_t size = 0;
     int in_line = 0;
-    for (std::size_t written = 0; written < chunks;) {
-      if (position == size) {
-        size = Refill(written);
-        position = 0;
-      }
-      std::uint32_t word;
-      std::memcpy(&word, block_.data() + position, sizeof word);
-      position += sizeof word;
-      if (PutChunk(word, out, in_line)) ++written;
+    for (std::size_t written = 0; written < chunks_;) {
+      if (PutChunk(NextWord(position, size, written), out, in_line)) ++written;
     }
-    chunks_left_ -= static_cast<std::int64_t>(chunks);
-    position_ = position;
-    size_ = size;
   }
 
 #if defined(__x86_64__)
-  __attribute__((target("avx2"))) void WriteEightAtATime(char* out, std::size_t chunks) {
+  __attribute__((target("avx2"))) void WriteEightAtATime(char* out) {
     constexpr std::size_t kGroupBytes = 8 * sizeof(std::uint32_t);
-    std::size_t position = position_;
-    std::size_t size = size_;
+    std::size_t position = 0;
+    std::size_t size = 0;
     int in_line = 0;
-    for (std::size_t written = 0; written < chunks;) {
-      if (position == size) {
-        size = Refill(written);
-        position = 0;
-      }
+    for (std::size_t written = 0; written < chunks_;) {
       // Groups of eight words, as many as the block holds and the text has room for: eight
-      // chunks and the spilled bytes, whatever the rejections.
+      // chunks and the spilled bytes, whatever the rejections. So a chunk is always left.
       for (std::size_t groups =
-               std::min((size - position) / kGroupBytes, (chunks - written - 1) / 8);
+               std::min((size - position) / kGroupBytes, (chunks_ - written - 1) / 8);
            groups > 0; --groups) {
         if (PutEightChunks(block_.data() + position, out, in_line)) {
           out += 8 * kBytesPerChunk;
@@ -285,24 +277,15 @@ class ChunkWriter {
         }
         position += kGroupBytes;
       }
-      // The words and chunks that are no group, one at a time.
-      if (position == size) continue;
-      std::uint32_t word;
-      std::memcpy(&word, block_.data() + position, sizeof word);
-      position += sizeof word;
-      if (PutChunk(word, out, in_line)) ++written;
+      // Then one word alone: the words that are no group, and the first of each new block.
+      if (PutChunk(NextWord(position, size, written), out, in_line)) ++written;
     }
-    chunks_left_ -= static_cast<std::int64_t>(chunks);
-    position_ = position;
-    size_ = size;
   }
 #endif
 
   const RandomFill& fill_;
-  std::int64_t chunks_left_;
+  const std::size_t chunks_;
   std::array<std::uint8_t, kBlockBytes> block_;
-  std::size_t size_ = 0;
-  std::size_t position_ = 0;
 };
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -415,9 +398,9 @@ PadText GeneratePadWithLoop(std::int64_t chunks, const RandomFill& fill, ChunkLo
   }
   const std::size_t size = static_cast<std::size_t>(chunks) * kBytesPerChunk;
   PadText pad = PadText::Allocate(size);
-  ChunkWriter writer(fill, chunks);
+  ChunkWriter writer(fill, static_cast<std::size_t>(chunks));
   // The text is written once, front to back; each page is first touched as it is written.
-  writer.Write(pad.data_, static_cast<std::size_t>(chunks), loop);
+  writer.Write(pad.data_, loop);
   return pad;
 }
 
