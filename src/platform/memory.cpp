@@ -66,14 +66,6 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
   return text;
 }
 
-// Takes the line at the front of `rest` off it, without its newline.
-std::string_view NextLine(std::string_view& rest) {
-  const std::size_t end = std::min(rest.find('\n'), rest.size());
-  const std::string_view line = rest.substr(0, end);
-  rest.remove_prefix(std::min(end + 1, rest.size()));
-  return line;
-}
-
 // Takes the text up to the next `separator` off the front of `rest`, and the separator.
 std::string_view NextField(std::string_view& rest, char separator) {
   const std::size_t end = std::min(rest.find(separator), rest.size());
@@ -81,6 +73,9 @@ std::string_view NextField(std::string_view& rest, char separator) {
   rest.remove_prefix(std::min(end + 1, rest.size()));
   return field;
 }
+
+// Takes the line at the front of `rest` off it, without its newline.
+std::string_view NextLine(std::string_view& rest) { return NextField(rest, '\n'); }
 
 // Whether the comma-separated `list` has `item` as one of its entries.
 bool HasItem(std::string_view list, std::string_view item) {
