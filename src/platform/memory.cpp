@@ -138,6 +138,18 @@ std::optional<std::uint64_t> Room(std::optional<std::uint64_t> limit,
   return *limit > taken ? *limit - taken : 0;
 }
 
+// A cgroup's `usage` less the file pages on its inactive list, which the kernel reclaims before
+// it kills anything: they are room (the kubelet's working set counts the same). Never below 0;
+// without the figure, the whole usage.
+std::optional<std::uint64_t> WorkingSet(std::optional<std::uint64_t> usage,
+                                        const std::optional<std::string>& stat,
+                                        std::string_view inactive_file_key) {
+  if (!usage || !stat) return usage;
+  const auto inactive_file = KeyedNumber(*stat, inactive_file_key);
+  if (!inactive_file) return usage;
+  return *usage > *inactive_file ? *usage - *inactive_file : 0;
+}
+
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
 
 // mountinfo writes space, tab, newline and backslash in paths as \ooo.
@@ -222,14 +234,17 @@ std::optional<std::uint64_t> RoomInCgroup(const std::string& directory, bool v2)
   if (v2) {
     const auto limit = AsLimit(NumberInFile(directory + "/memory.max"));
     if (!limit) return std::nullopt;
-    return Room(limit, NumberInFile(directory + "/memory.current"));
+    return Room(limit, WorkingSet(NumberInFile(directory + "/memory.current"),
+                                  ReadSmallFile(directory + "/memory.stat"), "inactive_file"));
   }
+  // v1's usage counts the cgroup's descendants too, and so do memory.stat's total_ figures; the
+  // plain ones are the cgroup's own.
   auto limit = AsLimit(NumberInFile(directory + "/memory.limit_in_bytes"));
-  if (const auto stat = ReadSmallFile(directory + "/memory.stat")) {
-    limit = Least(limit, AsLimit(KeyedNumber(*stat, "hierarchical_memory_limit")));
-  }
+  const auto stat = ReadSmallFile(directory + "/memory.stat");
+  if (stat) limit = Least(limit, AsLimit(KeyedNumber(*stat, "hierarchical_memory_limit")));
   if (!limit) return std::nullopt;
-  return Room(limit, NumberInFile(directory + "/memory.usage_in_bytes"));
+  return Room(limit, WorkingSet(NumberInFile(directory + "/memory.usage_in_bytes"), stat,
+                                "total_inactive_file"));
 }
 
 // The least room in the process's memory cgroup and its ancestors up to the mount point.

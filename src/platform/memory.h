@@ -35,7 +35,9 @@ struct MemorySources {
 //  - the room left in the memory cgroup of this process and in each of its ancestors up to where
 //    the hierarchy is mounted: v2 memory.max less memory.current, v1 memory.limit_in_bytes and
 //    memory.stat's hierarchical_memory_limit less memory.usage_in_bytes ("max", and values of
-//    2^62 or more, are no limit);
+//    2^62 or more, are no limit); of the usage, the clean page cache the kernel reclaims first
+//    is not counted: inactive_file (v1: total_inactive_file) from that cgroup's memory.stat,
+//    and a usage below it counts as 0;
 //  - RLIMIT_AS less VmSize and RLIMIT_DATA less VmData (from /proc/self/status).
 // Room is never below 0. A figure that cannot be read is left out (a usage that cannot be read
 // counts as 0); when none can be read, 1 GiB is assumed. Of equal figures, a limit the user can

@@ -69,6 +69,23 @@ std::string LongMounts() {
   return text + kV2Mounts;
 }
 
+// A v2 memory.stat, in the kernel's order, with `inactive_file` bytes of reclaimable page cache.
+std::string V2Stat(std::uint64_t inactive_file) {
+  return "anon 4194304\nfile " + std::to_string(inactive_file + 8 * kMiB) +
+         "\nkernel 1048576\nshmem 0\ninactive_anon 0\nactive_anon 4194304\ninactive_file " +
+         std::to_string(inactive_file) + "\nactive_file 8388608\nunevictable 0\n";
+}
+
+// A v1 memory.stat: the cgroup's own inactive_file, and total_inactive_file for it and its
+// descendants.
+std::string V1Stat(std::uint64_t own_inactive_file, std::uint64_t total_inactive_file) {
+  return "cache " + std::to_string(own_inactive_file) + "\nrss 4194304\ninactive_anon 0\n" +
+         "active_anon 4194304\ninactive_file " + std::to_string(own_inactive_file) +
+         "\nactive_file 0\nhierarchical_memory_limit 9223372036854771712\ntotal_cache " +
+         std::to_string(total_inactive_file) + "\ntotal_inactive_file " +
+         std::to_string(total_inactive_file) + "\ntotal_active_file 0\n";
+}
+
 struct Row {
   const char* name;
   // Paths below the fixture's root, and their text.
@@ -145,6 +162,38 @@ const Row kRows[] = {
                {kV1Memory + "kubepods/pod1/ctr/memory.limit_in_bytes", Line(1 * kMiB)}},
      .bytes = 512 * kMiB,
      .bound = MemoryBound::kCgroup},
+    // Nearly all of the usage is page cache: 4001 MiB of room, a pad of 349 million chunks,
+    // where the usage alone would leave 8 MiB, 699,050 chunks.
+    {.name = "v1: total_inactive_file is room",
+     .files = {{"proc/self/cgroup", "4:memory:/app\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "app/memory.limit_in_bytes", Line(4 * kGiB)},
+               {kV1Memory + "app/memory.usage_in_bytes", Line(4 * kGiB - 8 * kMiB)},
+               {kV1Memory + "app/memory.stat", V1Stat(3993 * kMiB, 3993 * kMiB)},
+               {"proc/meminfo", MemInfo(30 * kGiB)}},
+     .bytes = 4001 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    // The parent's usage is less its own total_inactive_file, not its plain inactive_file (its
+    // own pages only) nor the child's figure.
+    {.name = "v1: nested, each cgroup less its own total_inactive_file",
+     .files = {{"proc/self/cgroup", "4:memory:/batch/job42\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "batch/memory.limit_in_bytes", Line(3 * kGiB)},
+               {kV1Memory + "batch/memory.usage_in_bytes", Line(2816 * kMiB)},
+               {kV1Memory + "batch/memory.stat", V1Stat(128 * kMiB, 1152 * kMiB)},
+               {kV1Memory + "batch/job42/memory.limit_in_bytes", Line(2 * kGiB)},
+               {kV1Memory + "batch/job42/memory.usage_in_bytes", Line(1536 * kMiB)},
+               {kV1Memory + "batch/job42/memory.stat", V1Stat(1 * kGiB, 1 * kGiB)}},
+     .bytes = 1408 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v1: a memory.stat without total_inactive_file: the whole usage",
+     .files = {{"proc/self/cgroup", "4:memory:/app\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "app/memory.limit_in_bytes", Line(1 * kGiB)},
+               {kV1Memory + "app/memory.usage_in_bytes", Line(300 * kMiB)},
+               {kV1Memory + "app/memory.stat", "cache 209715200\ninactive_file 209715200\n"}},
+     .bytes = 724 * kMiB,
+     .bound = MemoryBound::kCgroup},
     {.name = "v2: memory.max on the own cgroup, no memory.current",
      .files = {{"proc/self/cgroup", "0::/system.slice/otpad.service\n"},
                {"proc/self/mountinfo", kV2Mounts},
@@ -159,6 +208,54 @@ const Row kRows[] = {
                {kV2 + "system.slice/otpad.service/memory.max", Line(1 * kGiB)},
                {kV2 + "system.slice/otpad.service/memory.current", Line(300 * kMiB)}},
      .bytes = 724 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: inactive_file is room",
+     .files = {{"proc/self/cgroup", "0::/system.slice/otpad.service\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "system.slice/otpad.service/memory.max", Line(4 * kGiB)},
+               {kV2 + "system.slice/otpad.service/memory.current", Line(4 * kGiB - 8 * kMiB)},
+               {kV2 + "system.slice/otpad.service/memory.stat", V2Stat(3993 * kMiB)},
+               {"proc/meminfo", MemInfo(30 * kGiB)}},
+     .bytes = 4001 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: nested, each cgroup less its own inactive_file",
+     .files = {{"proc/self/cgroup", "0::/user.slice/user-1000.slice/session-2.scope\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "user.slice/user-1000.slice/session-2.scope/memory.max", Line(2 * kGiB)},
+               {kV2 + "user.slice/user-1000.slice/session-2.scope/memory.current",
+                Line(1536 * kMiB)},
+               {kV2 + "user.slice/user-1000.slice/session-2.scope/memory.stat", V2Stat(1 * kGiB)},
+               {kV2 + "user.slice/user-1000.slice/memory.max", Line(3 * kGiB)},
+               {kV2 + "user.slice/user-1000.slice/memory.current", Line(2816 * kMiB)},
+               {kV2 + "user.slice/user-1000.slice/memory.stat", V2Stat(1152 * kMiB)},
+               {kV2 + "user.slice/memory.max", "max\n"}},
+     .bytes = 1408 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    {.name = "v2: a memory.stat without inactive_file: the whole usage",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "app/memory.max", Line(1 * kGiB)},
+               {kV2 + "app/memory.current", Line(300 * kMiB)},
+               {kV2 + "app/memory.stat", "anon 314572800\nfile 0\ninactive_anon 0\n"}},
+     .bytes = 724 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    // A directory in its place cannot be read as a file.
+    {.name = "v2: an unreadable memory.stat: the whole usage",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "app/memory.max", Line(1 * kGiB)},
+               {kV2 + "app/memory.current", Line(300 * kMiB)},
+               {kV2 + "app/memory.stat/inactive_file", Line(300 * kMiB)}},
+     .bytes = 724 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    // The figures are read at different moments, so the cache can have grown past the usage.
+    {.name = "v2: inactive_file above the usage leaves the whole limit",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", kV2Mounts},
+               {kV2 + "app/memory.max", Line(1 * kGiB)},
+               {kV2 + "app/memory.current", Line(200 * kMiB)},
+               {kV2 + "app/memory.stat", V2Stat(300 * kMiB)}},
+     .bytes = 1 * kGiB,
      .bound = MemoryBound::kCgroup},
     {.name = "v2: usage above the limit leaves 0",
      .files = {{"proc/self/cgroup", "0::/app\n"},
