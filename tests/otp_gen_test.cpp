@@ -93,6 +93,15 @@ TEST(GenerateOTP, LayoutForCountsAroundALine) {
   }
 }
 
+// A word is rejected when the low half of w * 36^5, always a multiple of 1024, is below
+// 2^32 mod 36^5 = 1825 * 1024. These two words lie on either side of that: the least change of the
+// threshold that matters takes one of them across.
+constexpr std::uint32_t kJustBelowThreshold = 0x0032E220;  // rejected
+constexpr std::uint32_t kAtThreshold = 0x003FFFB9;         // accepted: "ABJUI"
+static_assert(static_cast<std::uint32_t>(kJustBelowThreshold * std::uint64_t{60466176}) ==
+              1824 * 1024);
+static_assert(static_cast<std::uint32_t>(kAtThreshold * std::uint64_t{60466176}) == 1825 * 1024);
+
 // The words are handed over as native 32-bit numbers, so the text is the same on either byte
 // order; chunks whose six bytes all differ show any byte stored in the wrong place.
 TEST(GenerateOTP, ExactBytesOfSmallPads) {
@@ -111,6 +120,11 @@ TEST(GenerateOTP, ExactBytesOfSmallPads) {
        0xFFFFFFFF,
        "99999 99999 99999 99999 99999 99999 99999 99999 99999 99999\n99999 "},
       {"word 72 gives the value 1", 2, {72}, 0xFFFFFFFF, "AAAAB 99999 "},
+      {"the word at the threshold is kept, the one just below it is not",
+       2,
+       {kJustBelowThreshold, kAtThreshold},
+       0xFFFFFFFF,
+       "ABJUI 99999 "},
       // 0x00357FA6 * 36^5 / 2^32 = 49360 = "ABCDE" in base 36, and so on.
       {"a different symbol in every place",
        11,
@@ -307,10 +321,18 @@ TEST(ChunkLoops, GiveTheSameTextAroundRejectedWords) {
     for (std::size_t i = period - 1; i < words.size(); i += period) words[i] = kRejected;
     cases.push_back({"one rejected word in " + std::to_string(period), words});
   }
-  for (std::size_t lane = 0; lane < 8; ++lane) {
-    std::vector<std::uint32_t> words = distinct(80);
-    for (std::size_t i = lane; i < words.size(); i += 8) words[i] = kRejected;
-    cases.push_back({"every group rejected at lane " + std::to_string(lane), words});
+  // Besides word 0, the words on either side of the threshold: the vector loop's compare must
+  // draw the line exactly where the scalar loop's does.
+  const std::pair<const char*, std::uint32_t> in_lane[] = {
+      {"every group rejected at lane ", kRejected},
+      {"every group just below the threshold at lane ", kJustBelowThreshold},
+      {"every group at the threshold at lane ", kAtThreshold}};
+  for (const auto& [name, word] : in_lane) {
+    for (std::size_t lane = 0; lane < 8; ++lane) {
+      std::vector<std::uint32_t> words = distinct(80);
+      for (std::size_t i = lane; i < words.size(); i += 8) words[i] = word;
+      cases.push_back({name + std::to_string(lane), words});
+    }
   }
   std::vector<std::uint32_t> all_but_one(24, kRejected);
   all_but_one[23] = kAccepted;
