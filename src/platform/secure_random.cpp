@@ -237,10 +237,11 @@ void SecureRandomBytes(std::span<std::uint8_t> out) {
     return;
   }
 #endif
-  static SecureRandom source(RealKernelCalls(), std::chrono::seconds(60),
-                             [] { WriteAll(STDERR_FILENO, {texts::kRandomSlowWarning}); });
+  static SecureRandom source(RealKernelCalls(), std::chrono::seconds(60), WarnOfSlowRandomSource);
   if (std::optional<std::string> failure = source.Fill(out)) DieOfRandomFailure(*failure);
 }
+
+void WarnOfSlowRandomSource() { WriteAll(STDERR_FILENO, {texts::kRandomSlowWarning}); }
 
 void DieOfRandomFailure(std::string_view failure) {
   WriteAll(STDERR_FILENO, {texts::kRandomFailurePrefix, failure, "\n", "\n"});

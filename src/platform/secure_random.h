@@ -79,10 +79,14 @@ class SecureRandom {
   int device_fd_ = -1;
 };
 
-// Fills `out` from the process's one SecureRandom. On failure writes the crash report to standard
-// error (texts::kRandomFailurePrefix and the failure, a blank line, a trace of the active calls)
-// and ends the process with status 2.
+// Fills `out` from the process's one SecureRandom, which calls WarnOfSlowRandomSource when it has
+// waited a minute for the kernel. On failure writes the crash report to standard error
+// (texts::kRandomFailurePrefix and the failure, a blank line, a trace of the active calls) and
+// ends the process with status 2.
 void SecureRandomBytes(std::span<std::uint8_t> out);
+
+// Writes texts::kRandomSlowWarning to standard error: on standard output it would open the pad.
+void WarnOfSlowRandomSource();
 
 #ifdef OTPAD_TEST_SEAMS
 // Makes SecureRandomBytes take its bytes from `fill` instead of the kernel; an empty function

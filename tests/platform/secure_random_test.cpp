@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -652,6 +653,18 @@ TEST(SecureRandomDeathTest, FailureReportGoesToStandardErrorAndEndsWithStatus2) 
               ::testing::ExitedWithCode(2),
               "^fatal error: secure random source failed: open /dev/urandom: no such file or "
               "directory\n\n.");
+}
+
+// Beside the crash report: on standard output the line would open the pad.
+TEST(SecureRandomDeathTest, SlowSourceWarningGoesToStandardError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        WarnOfSlowRandomSource();
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^secure random: blocked for 60 seconds waiting to read random data from the kernel\n$");
 }
 
 }  // namespace
