@@ -73,6 +73,8 @@ pad2bits|none|0|--help
 pad_stats|pad|0|
 pad_stats|cycle|1|
 pad_stats|none|0|--help
+exhaustive_check|none|0|--values 1000
+exhaustive_check|none|0|--help
 EOF_CASES
 
 exit $((failures > 0))
