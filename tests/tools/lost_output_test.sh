@@ -75,6 +75,9 @@ pad_stats|cycle|1|
 pad_stats|none|0|--help
 exhaustive_check|none|0|--values 1000
 exhaustive_check|none|0|--help
+check-randomness|none|0|--help
+check-randomness|none|0|--build BUILD --batteries stats --symbols 100
+check-randomness|none|-|--build BUILD --exhaustive
 EOF_CASES
 
 exit $((failures > 0))
