@@ -29,7 +29,8 @@ ran=${ran%, }
 # values | words | rejected: the words of the first K values, 72 for each of those that have 72
 # (the value 0 among them: its word 0 is rejected).
 while IFS='|' read -r values words rejected; do
-  "$exhaustive_check" --values "$values" >"$work/out" 2>"$work/err"
+  # A run that went past its values could take hours here: cut it short.
+  timeout 120 "$exhaustive_check" --values "$values" >"$work/out" 2>"$work/err"
   status=$?
   want=()
   for loop in "${loops[@]}"; do
