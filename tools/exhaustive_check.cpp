@@ -170,15 +170,20 @@ bool CheckLoop(const NamedLoop& named, std::uint64_t checked, unsigned threads, 
   std::uint64_t others = 0;
   std::uint16_t lowest = 0xFFFF;
   std::uint16_t highest = 0;
-  for (std::uint32_t v = 0; v < kValues; ++v) {
-    const std::uint64_t expected = v < checked ? kWordsPerValue : 0;
-    if (v < checked) {
-      lowest = std::min(lowest, counts[v]);
-      highest = std::max(highest, counts[v]);
-    }
-    if (counts[v] != expected) {
-      others += v < checked ? 0 : 1;
-      if (++wrong <= 10) out += prefix + Format("value %u came %u times\n", v, unsigned{counts[v]});
+  const auto report = [&](std::uint32_t v) {
+    if (++wrong <= 10) out += prefix + Format("value %u came %u times\n", v, unsigned{counts[v]});
+  };
+  for (std::uint32_t v = 0; v < checked; ++v) {
+    lowest = std::min(lowest, counts[v]);
+    highest = std::max(highest, counts[v]);
+    if (counts[v] != kWordsPerValue) report(v);
+  }
+  // A plain loop, as the sanitizers' unoptimised build runs it in a short test too.
+  const std::uint16_t* const count = counts.data();
+  for (std::uint32_t v = static_cast<std::uint32_t>(checked); v < kValues; ++v) {
+    if (count[v] != 0) {
+      ++others;
+      report(v);
     }
   }
   const std::uint64_t total = chunks.load();
