@@ -32,7 +32,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Input that is not pad text is refused with its line and column and status 2. The input is\n"
     "read and checked a megabyte at a time, and only checked pieces are written out: a fault\n"
-    "in the first megabyte leaves standard output empty.\n";
+    "in the first megabyte leaves standard output empty. Status 0: all the bits were written;\n"
+    "2: the input is not pad text; 3: standard output could not be written.\n";
 
 }  // namespace
 
@@ -53,9 +54,6 @@ int main(int argc, char** argv) {
     WriteAll(STDERR_FILENO, {"pad2bits: ", tools::ErrorLine(*error), "\n"});
     return 2;
   }
-  if (write_error != 0) {
-    WriteAll(STDERR_FILENO, {"pad2bits: write: ", ErrorText(write_error), "\n"});
-    return 1;
-  }
+  if (write_error != 0) return tools::OutputLost("pad2bits", write_error);
   return 0;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pad_stats: the symbol-level tests of pad text on standard input, one chi-square statistic a
-// line. Status 0 when none is flagged, 1 when one is, 2 when the input is not pad text.
+// line. Status 0 when none is flagged, 1 when one is, 2 when the input is not pad text, 3 when
+// standard output could not be written.
 
 #include "pad_stats.h"
 
@@ -31,7 +32,7 @@ constexpr std::string_view kHelp =
     "chunk (36^5 cells). A statistic is computed once each of its cells expects 5 counts (for\n"
     "the whole chunk, 302,330,880 chunks) and flagged when its p-value times the number of\n"
     "statistics computed is below 1e-6. Status 0: none flagged; 1: one was; 2: the input is\n"
-    "not pad text.\n";
+    "not pad text; 3: standard output could not be written, so the findings are lost.\n";
 
 std::string Format(const char* format, auto... values) {
   char line[256];
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
   out +=
       Format("%d statistics computed: %s (smallest p %.3g; flagged when p x %d < %g)\n", computed,
              flagged == 0 ? "none flagged" : "FLAGGED", smallest, computed, tools::kFlagBelow);
-  if (WriteAll(STDOUT_FILENO, {out}) != 0) return 1;
+  if (const int write_error = WriteAll(STDOUT_FILENO, {out}); write_error != 0) {
+    return tools::OutputLost("pad_stats", write_error);
+  }
   return flagged == 0 ? 0 : 1;
 }
