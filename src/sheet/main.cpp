@@ -109,6 +109,12 @@ ExitStatus Run(int argc, char** argv) {
          std::to_string(pad.column), ": ", pad.error, "\n"});
     return kExitUsage;
   }
+  if (const std::optional<SharedIdentifier> shared = FindSharedIdentifier(pad.symbols)) {
+    Say({texts::kProgramPrefix, texts::kPages, std::to_string(shared->first_page), texts::kPagesAnd,
+         std::to_string(shared->second_page), texts::kSameIdentifier, shared->identifier,
+         texts::kSameIdentifierEnd});
+    return kExitUsage;
+  }
   const ExitStatus status = Render(parsed.options, pad.symbols);
   ReleaseFontCaches();
   return status;

@@ -61,6 +61,14 @@ inline constexpr std::string_view kReadFailed = "cannot read standard input: ";
 inline constexpr std::string_view kInputTooLarge =
     "standard input holds more than 16 MiB, far more than a pad of 100000 groups\n";
 
+// A pad two of whose pages have the same identifier, as in "pages 3 and 17 have the same
+// identifier ABCDE, ...": the other side could not tell from the identifier which page was used.
+inline constexpr std::string_view kPages = "pages ";
+inline constexpr std::string_view kPagesAnd = " and ";
+inline constexpr std::string_view kSameIdentifier = " have the same identifier ";
+inline constexpr std::string_view kSameIdentifierEnd =
+    ", so the identifier sent would not say which page was used: generate a new pad\n";
+
 // The output.
 inline constexpr std::string_view kWriteFailed = "cannot write to standard output: ";
 inline constexpr std::string_view kNoFont = "cannot find the font ";

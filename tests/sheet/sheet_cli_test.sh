@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs otpad-sheet as a user would and checks what it says: bad input and bad options each give
+# Runs otpad-sheet as a user would and checks what it says: bad input (a pad whose pages share an
+# identifier included) and bad options each give
 # status 2, one line on standard error and nothing on standard output; a terminal on standard
 # output is refused; a failed write gives status 1; --help and --version; and the process is not
 # dumpable while it holds the pad.
@@ -48,6 +49,8 @@ cases=(
   "a file argument|pad|pad.txt|${p}unexpected argument 'pad.txt': the pad is read from standard input${see}"
   "title too long|pad|--title=$(printf '%061d' 0)|${p}--title is longer than 60 characters${see}"
   "title without glyph|pad|--title;Alice 一 Bob|${p}--title holds U+4E00, which the font cannot print${see}"
+  "pages with one identifier|shared||${p}pages 3 and 17 have the same identifier A005K, so the identifier sent would not say which page was used: generate a new pad"
+  "the last page's identifier|shared_last||${p}pages 1 and 3 have the same identifier A0000, so the identifier sent would not say which page was used: generate a new pad"
 )
 printf 'ABCDE fGHIJ\n' >"$work/lower"
 printf 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\nOPQRS TUVWX QRS\n' >"$work/short"
@@ -59,6 +62,20 @@ sed 's/$/\r/' "$work/pad" >"$work/crlf"
 printf 'ABCDE\tFGHIJ\n' >"$work/tab"
 printf 'AB\xc3\x98DE\n' >"$work/utf8"
 head -c $((16 * 1024 * 1024 + 1)) /dev/zero | tr '\0' ' ' >"$work/huge"
+# Pads of groups all different ("A" and a count in base 36), but for the first group of a page.
+pad_of() {
+  awk -v groups="$1" -v from="$2" -v to="$3" 'BEGIN {
+    digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    for (i = 0; i < groups; i++) {
+      n = i == to ? from : i
+      group = ""
+      for (d = 0; d < 4; d++) { group = substr(digits, n % 36 + 1, 1) group; n = int(n / 36) }
+      printf "A%s%s", group, (i % 10 == 9 || i == groups - 1) ? "\n" : " "
+    }
+  }'
+}
+pad_of 1750 200 1600 >"$work/shared"    # pages 3 and 17 of 18
+pad_of 201 0 200 >"$work/shared_last"   # the third page holds one group
 
 for case in "${cases[@]}"; do
   IFS='|' read -r name input args message <<<"$case"
