@@ -40,14 +40,6 @@ std::optional<char32_t> Unprintable(std::string_view title, const Fonts& fonts) 
   return std::nullopt;
 }
 
-std::string CodePointText(char32_t code_point) {
-  std::string digits;
-  for (char32_t v = code_point; v != 0 || digits.size() < 4; v >>= 4U) {
-    digits.insert(digits.begin(), "0123456789ABCDEF"[v & 0xFU]);
-  }
-  return "U+" + digits;
-}
-
 ExitStatus Render(const Options& options, std::string_view symbols) {
   std::string missing;
   const std::optional<Fonts> fonts = LoadFonts(missing);

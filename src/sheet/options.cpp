@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/unicode.h"
 #include "platform/utf8.h"
 #include "sheet/sheet_texts.h"
 
@@ -67,7 +68,9 @@ bool ParseCopies(std::string_view text, int& copies) {
   return true;
 }
 
-// The empty string when the title can be printed as it is, else why not.
+// The empty string when the title can be printed as it is, else why not. A character that shows
+// nothing but turns or hides the text around it would make the printed title differ from what
+// the user sees typed, and U+202E would also turn the PDF's /Title.
 std::string CheckTitle(std::string_view title) {
   std::size_t characters = 0;
   while (!title.empty()) {
@@ -76,11 +79,30 @@ std::string CheckTitle(std::string_view title) {
     if (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0)) {
       return std::string(texts::kTitleControl);
     }
+    if (unicode::IsFormat(c.code_point)) {
+      return std::string(texts::kTitleHolds) + CodePointText(c.code_point) +
+             std::string(texts::kTitleFormat);
+    }
+    if (c.code_point == 0x2028 || c.code_point == 0x2029) {
+      return std::string(texts::kTitleHolds) + CodePointText(c.code_point) +
+             std::string(texts::kTitleSeparator);
+    }
     ++characters;
     title.remove_prefix(c.length);
   }
   if (characters > kMaxTitleCharacters) return std::string(texts::kTitleTooLong);
   return "";
+}
+
+// A title of blanks only would head every page with nothing: it counts as no title. `title`
+// has passed CheckTitle.
+bool IsBlank(std::string_view title) {
+  while (!title.empty()) {
+    const utf8::Char c = utf8::DecodeFirst(title);
+    if (!unicode::IsSpaceSeparator(c.code_point)) return false;
+    title.remove_prefix(c.length);
+  }
+  return true;
 }
 
 // The option as it is documented: "--copies".
@@ -113,6 +135,14 @@ std::string Unrecognized(int id, std::string_view arg) {
 
 }  // namespace
 
+std::string CodePointText(char32_t code_point) {
+  std::string digits;
+  for (char32_t v = code_point; v != 0 || digits.size() < 4; v >>= 4U) {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[v & 0xFU]);
+  }
+  return "U+" + digits;
+}
+
 ParsedOptions ParseOptions(int argc, char** argv) {
   ParsedOptions parsed;
   optind = 0;  // glibc: 0 starts a fresh scan
@@ -131,7 +161,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         break;
       case kTitle:
         if (std::string why = CheckTitle(optarg); !why.empty()) return Reject(why);
-        parsed.options.title = optarg;
+        parsed.options.title = IsBlank(optarg) ? "" : optarg;
         break;
       case kPaper:
         if (std::string_view(optarg) == "a4") {

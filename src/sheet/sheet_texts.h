@@ -45,9 +45,13 @@ inline constexpr std::string_view kBadPaper = "--paper must be a4 or letter, not
 inline constexpr std::string_view kTitleNotUtf8 = "--title is not valid UTF-8";
 inline constexpr std::string_view kTitleControl = "--title holds a control character";
 inline constexpr std::string_view kTitleTooLong = "--title is longer than 60 characters";
-// "--title holds U+XXXX, which the font cannot print".
+// "--title holds U+XXXX, which the font cannot print", and the same for a format character
+// (general category Cf) and the line and paragraph separators U+2028 and U+2029.
 inline constexpr std::string_view kTitleNoGlyph = "--title holds ";
 inline constexpr std::string_view kTitleNoGlyphEnd = ", which the font cannot print";
+inline constexpr std::string_view kTitleHolds = kTitleNoGlyph;
+inline constexpr std::string_view kTitleFormat = ", an invisible format character";
+inline constexpr std::string_view kTitleSeparator = ", a line or paragraph separator";
 
 // Standard output must not be a terminal.
 inline constexpr std::string_view kStdoutIsTerminal =

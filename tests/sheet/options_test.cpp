@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace otpad::sheet {
@@ -91,6 +92,34 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
       {{"--title", "a\tb"}, "--title holds a control character"},
       {{"--title", "a\xC2\x85z"}, "--title holds a control character"},
       {{"--title", "caf\xE9"}, "--title is not valid UTF-8"},
+      // Characters that show nothing but turn, join or hide the text around them.
+      {{"--title", "Alice \xE2\x80\xAE boB"},
+       "--title holds U+202E, an invisible format character"},
+      {{"--title=a\xE2\x80\x8B"
+        "b"},
+       "--title holds U+200B, an invisible format character"},
+      {{"--title",
+        "\xEF\xBB\xBF"
+        "Alice"},
+       "--title holds U+FEFF, an invisible format character"},
+      {{"--title",
+        "to\xC2\xAD"
+        "day"},
+       "--title holds U+00AD, an invisible format character"},
+      {{"--title", "\xE2\x81\xA6x\xE2\x81\xA9"},
+       "--title holds U+2066, an invisible format character"},
+      {{"--title", "x\xD8\x9C"}, "--title holds U+061C, an invisible format character"},
+      {{"--title", "x\xE2\x80\x8E"}, "--title holds U+200E, an invisible format character"},
+      {{"--title", "x\xE2\x80\x8F"}, "--title holds U+200F, an invisible format character"},
+      {{"--title", "x\xF3\xA0\x80\x81"}, "--title holds U+E0001, an invisible format character"},
+      {{"--title",
+        "Alice\xE2\x80\xA8"
+        "Bob"},
+       "--title holds U+2028, a line or paragraph separator"},
+      {{"--title",
+        "Alice\xE2\x80\xA9"
+        "Bob"},
+       "--title holds U+2029, a line or paragraph separator"},
       {{"--table=yes"}, "--table takes no value"},
       {{"--dice=1"}, "--dice takes no value"},
       {{"--bogus"}, "unknown option '--bogus'"},
@@ -111,6 +140,26 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
   std::string sixty;
   for (int i = 0; i < 30; ++i) sixty += "a\xC3\xA9";
   EXPECT_EQ(Parse({"--title", sixty}).action, Action::kRun);
+}
+
+// A title of blanks would head every page with nothing: it is as if none was given, so the page
+// heading and the PDF's /Title are the default.
+TEST(ParseOptions, ATitleOfBlanksIsNoTitle) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {" ", ""},
+      {"   ", ""},
+      {"\xC2\xA0", ""},                    // no-break space
+      {" \xE3\x80\x80 \xE2\x80\x83", ""},  // ideographic space, em space
+      {" Alice ", " Alice "},
+      {"\xC2\xA0x", "\xC2\xA0x"},
+      {"", ""},
+  };
+  for (const auto& [title, kept] : cases) {
+    const ParsedOptions parsed = Parse({"--title", title});
+    SCOPED_TRACE("[" + title + "]");
+    ASSERT_EQ(parsed.action, Action::kRun) << parsed.error;
+    EXPECT_EQ(parsed.options.title, kept);
+  }
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ cases=(
   "a file argument|pad|pad.txt|${p}unexpected argument 'pad.txt': the pad is read from standard input${see}"
   "title too long|pad|--title=$(printf '%061d' 0)|${p}--title is longer than 60 characters${see}"
   "title without glyph|pad|--title;Alice 一 Bob|${p}--title holds U+4E00, which the font cannot print${see}"
+  "title turned round|pad|--title;$(printf 'Alice \xe2\x80\xae boB')|${p}--title holds U+202E, an invisible format character${see}"
+  "title with a hidden space|pad|--title=$(printf 'Ali\xe2\x80\x8bce')|${p}--title holds U+200B, an invisible format character${see}"
+  "title of two lines|pad|--title;$(printf 'Alice\xe2\x80\xa8Bob')|${p}--title holds U+2028, a line or paragraph separator${see}"
   "pages with one identifier|shared||${p}pages 3 and 17 have the same identifier A005K, so the identifier sent would not say which page was used: generate a new pad"
   "the last page's identifier|shared_last||${p}pages 1 and 3 have the same identifier A0000, so the identifier sent would not say which page was used: generate a new pad"
 )

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Reads otpad-sheet's PDFs back with real PDF tools: every group of the pad, in order, on the
 # pages of every copy (pdftotext), the page count (pdfinfo), the file's structure (qpdf --check),
-# the fonts embedded (pdffonts), and the addition and dice tables as printed. Exits 77 (skipped)
+# the fonts embedded (pdffonts), the addition and dice tables as printed, and the heading of a
+# blank title. Exits 77 (skipped)
 # when poppler-utils or qpdf are missing.
 #
 #   sheet_pdf_test.sh OTPAD_SHEET OTPAD
@@ -114,6 +115,16 @@ if "$sheet" --copies 3 --paper letter --table --dice --worksheet <"$work/pad" >"
 else
   fail "$what: status $?"
 fi
+
+# A title of blanks is no title: the default heading, on the pages and as the PDF's /Title.
+"$otpad" -generate -chunks 3 >"$work/pad"
+for title in "   " $'\xc2\xa0\xe3\x80\x80'; do
+  "$sheet" --title "$title" <"$work/pad" >"$work/pdf"
+  info_title=$(pdfinfo "$work/pdf" | sed -n 's/^Title: *//p')
+  [[ $info_title == "One-time pad" ]] || fail "--title '$title': /Title is '$info_title'"
+  pdftotext -l 1 "$work/pdf" - | grep -qx "One-time pad" ||
+    fail "--title '$title': the first page is not headed 'One-time pad'"
+done
 
 echo "otpad-sheet PDFs: $failures failed"
 ((failures == 0))
