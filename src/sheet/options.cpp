@@ -8,6 +8,7 @@
 #include <charconv>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/unicode.h"
 #include "platform/utf8.h"
@@ -113,24 +114,48 @@ std::string NameOf(int id) {
   return "?";
 }
 
-// Why getopt_long refused `arg`. It sets optopt to the option's value for a switch given a value,
-// to the letter for an unknown short option, and to 0 for an unknown or ambiguous long one.
+// The long options whose names begin with `name`, as they are documented.
+std::vector<std::string> LongOptionsStartingWith(std::string_view name) {
+  std::vector<std::string> found;
+  for (const option& known : kLongOptions) {
+    if (known.name != nullptr && std::string_view(known.name).starts_with(name)) {
+      found.push_back("--" + std::string(known.name));
+    }
+  }
+  return found;
+}
+
+// Why getopt_long refused `arg`, the argument it was reading. It sets optopt to the option's value
+// for a switch given a value, to the letter for an unknown short option, and to 0 for an unknown
+// or ambiguous long one.
 std::string Unrecognized(int id, std::string_view arg) {
   if (id >= kCopies) return NameOf(id) + std::string(texts::kTakesNoValue);
-  if (id > 0) {
+  std::string_view written = arg.substr(0, arg.find('='));
+  if (written.starts_with("--")) {
+    const std::string_view name = written.substr(2);
+    if (LongOptionsStartingWith(name).size() > 1) {
+      return std::string(texts::kAmbiguousOption) + Quoted(written);
+    }
+    return std::string(texts::kUnknownOption) + Quoted(written);
+  }
+  if (!arg.starts_with('-')) {
     const std::array<char, 2> letter = {'-', static_cast<char>(id)};
     return std::string(texts::kUnknownOption) + Quoted({letter.data(), letter.size()});
   }
-  const std::string_view written = arg.substr(0, arg.find('='));
-  const std::string_view name = written.substr(std::min<std::size_t>(2, written.size()));
-  int matches = 0;
-  for (const option& known : kLongOptions) {
-    if (known.name != nullptr && std::string_view(known.name).starts_with(name)) ++matches;
+  // There are no short options: one dash is a long option typed as otpad's are, as in -copies.
+  // getopt_long reads its first letter as a short option; the message names the whole word.
+  if (written.size() < 2) written = arg;
+  std::string text = std::string(texts::kUnknownOption) + Quoted(written);
+  const std::vector<std::string> meant = LongOptionsStartingWith(written.substr(1));
+  if (!meant.empty()) {
+    text += texts::kTwoDashes;
+    for (std::size_t i = 0; i < meant.size(); ++i) {
+      if (i > 0) text += i + 1 == meant.size() ? " or " : ", ";
+      text += meant[i];
+    }
+    text += ')';
   }
-  if (written.starts_with("--") && matches > 1) {
-    return std::string(texts::kAmbiguousOption) + Quoted(written);
-  }
-  return std::string(texts::kUnknownOption) + Quoted(written);
+  return text;
 }
 
 }  // namespace
@@ -151,6 +176,9 @@ ParsedOptions ParseOptions(int argc, char** argv) {
   // argv[optind - 1] is the option just read; ':' reports a missing value as ':'.
   static constexpr const char* kShortOptions = "+:";
   for (;;) {
+    // The argument this call reads: getopt_long leaves optind on it while it reads the letters
+    // of a word with one dash, and moves past it otherwise.
+    const int at = std::max(optind, 1);
     const int id = getopt_long(argc, argv, kShortOptions, kLongOptions.data(), nullptr);
     if (id == -1) break;
     switch (id) {
@@ -190,7 +218,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
       case ':':
         return Reject(NameOf(optopt) + std::string(texts::kNeedsValue));
       default:
-        return Reject(Unrecognized(optopt, optind > 0 && optind <= argc ? argv[optind - 1] : ""));
+        return Reject(Unrecognized(optopt, at < argc ? argv[at] : ""));
     }
   }
   if (optind < argc) {

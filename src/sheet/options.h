@@ -27,8 +27,9 @@ struct ParsedOptions {
 // Reads the command line with getopt_long, in the usual GNU form: --copies N or --copies=N,
 // unambiguous abbreviations, -- to end the options. The pad comes on standard input, so any
 // argument that is not an option is refused. --help and --version win over everything after
-// them. A title of blanks only is no title. Resets getopt's state first, so that it can be called
-// more than once; argv is permuted as getopt_long does.
+// them. There are no one-letter options: a word with one dash is refused whole, with the long
+// options it begins (-copies: --copies). A title of blanks only is no title. Resets getopt's
+// state first, so that it can be called more than once; argv is permuted as getopt_long does.
 ParsedOptions ParseOptions(int argc, char** argv);
 
 // A character as the messages name it: "U+202E", "U+1F600".

@@ -52,6 +52,9 @@ inline constexpr std::string_view kTitleNoGlyphEnd = ", which the font cannot pr
 inline constexpr std::string_view kTitleHolds = kTitleNoGlyph;
 inline constexpr std::string_view kTitleFormat = ", an invisible format character";
 inline constexpr std::string_view kTitleSeparator = ", a line or paragraph separator";
+// After "unknown option '-copies'" for a word with one dash that begins a long option's name:
+// " (options take two dashes: --copies)", or "--title or --table" for "-t".
+inline constexpr std::string_view kTwoDashes = " (options take two dashes: ";
 
 // Standard output must not be a terminal.
 inline constexpr std::string_view kStdoutIsTerminal =

@@ -124,8 +124,8 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
       {{"--dice=1"}, "--dice takes no value"},
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--bogus=1"}, "unknown option '--bogus'"},
-      {{"-c", "2"}, "unknown option '-c'"},
-      {{"-generate"}, "unknown option '-g'"},
+      {{"-x", "2"}, "unknown option '-x'"},
+      {{"-generate"}, "unknown option '-generate'"},
       {{"--t"}, "ambiguous option '--t'"},
       {{"pad.txt"}, "unexpected argument 'pad.txt': the pad is read from standard input"},
       {{"--table", "-"}, "unexpected argument '-': the pad is read from standard input"},
@@ -140,6 +140,41 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
   std::string sixty;
   for (int i = 0; i < 30; ++i) sixty += "a\xC3\xA9";
   EXPECT_EQ(Parse({"--title", sixty}).action, Action::kRun);
+}
+
+// Options are written with two dashes, but otpad's take one, so users will type -copies. Such a
+// word is named whole, with the long options it begins, however getopt_long reads its letters.
+TEST(ParseOptions, NamesAWordWithOneDashWholeWithTheOptionItMeant) {
+  const std::string two = " (options take two dashes: ";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-copies", "3"}, "unknown option '-copies'" + two + "--copies)"},
+      {{"-copies=3"}, "unknown option '-copies'" + two + "--copies)"},
+      {{"-title", "Alice"}, "unknown option '-title'" + two + "--title)"},
+      {{"-help"}, "unknown option '-help'" + two + "--help)"},
+      {{"-version"}, "unknown option '-version'" + two + "--version)"},
+      {{"-paper", "letter"}, "unknown option '-paper'" + two + "--paper)"},
+      {{"-table"}, "unknown option '-table'" + two + "--table)"},
+      {{"-dice"}, "unknown option '-dice'" + two + "--dice)"},
+      {{"-worksheet"}, "unknown option '-worksheet'" + two + "--worksheet)"},
+      {{"-cop", "3"}, "unknown option '-cop'" + two + "--copies)"},
+      {{"-c", "2"}, "unknown option '-c'" + two + "--copies)"},
+      {{"-h"}, "unknown option '-h'" + two + "--help)"},
+      {{"-t"}, "unknown option '-t'" + two + "--title or --table)"},
+      {{"-ta"}, "unknown option '-ta'" + two + "--table)"},
+      // After options that were read, one with a value among them.
+      {{"--table", "--copies", "3", "-dice"}, "unknown option '-dice'" + two + "--dice)"},
+      {{"--copies=3", "-title=x"}, "unknown option '-title'" + two + "--title)"},
+      // No long option begins so: the word alone.
+      {{"-copies3"}, "unknown option '-copies3'"},
+      {{"-Copies"}, "unknown option '-Copies'"},
+      {{"-chunks", "10"}, "unknown option '-chunks'"},
+      {{"-=x"}, "unknown option '-=x'"},
+  };
+  for (const auto& [args, error] : cases) {
+    const ParsedOptions parsed = Parse(args);
+    EXPECT_EQ(parsed.action, Action::kRejected) << Describe(args);
+    EXPECT_EQ(parsed.error, error) << Describe(args);
+  }
 }
 
 // A title of blanks would head every page with nothing: it is as if none was given, so the page
