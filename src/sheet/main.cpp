@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -81,6 +82,17 @@ ExitStatus Run(int argc, char** argv) {
     case Action::kRun:
       break;
   }
+  // The PDF records no date of its making, so that the same pad gives the same bytes, unless
+  // SOURCE_DATE_EPOCH names one, as for a reproducible build.
+  Options options = parsed.options;
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    const std::optional<std::string> date = CreationDate(epoch);
+    if (!date) {
+      Say({texts::kProgramPrefix, texts::kBadSourceDateEpoch, "'", epoch, "'\n"});
+      return kExitUsage;
+    }
+    options.creation_date = *date;
+  }
   // Asked before reading, so that nobody types a pad into a run that will refuse it.
   if (isatty(STDOUT_FILENO) == 1) {
     Say({texts::kProgramPrefix, texts::kStdoutIsTerminal});
@@ -107,7 +119,7 @@ ExitStatus Run(int argc, char** argv) {
          texts::kSameIdentifierEnd});
     return kExitUsage;
   }
-  const ExitStatus status = Render(parsed.options, pad.symbols);
+  const ExitStatus status = Render(options, pad.symbols);
   ReleaseFontCaches();
   return status;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <ctime>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -166,6 +168,24 @@ std::string CodePointText(char32_t code_point) {
     digits.insert(digits.begin(), "0123456789ABCDEF"[v & 0xFU]);
   }
   return "U+" + digits;
+}
+
+std::optional<std::string> CreationDate(std::string_view epoch) {
+  // 9999-12-31T23:59:59Z: the date has four digits for the year.
+  constexpr std::int64_t kLastSecond = 253'402'300'799;
+  std::int64_t seconds = 0;
+  const auto [end, error] = std::from_chars(epoch.data(), epoch.data() + epoch.size(), seconds);
+  if (epoch.empty() || error != std::errc() || end != epoch.data() + epoch.size() || seconds < 0 ||
+      seconds > kLastSecond) {
+    return std::nullopt;
+  }
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  if (gmtime_r(&time, &utc) == nullptr) return std::nullopt;
+  std::array<char, 32> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (length == 0) return std::nullopt;
+  return std::string(text.data(), length);
 }
 
 ParsedOptions ParseOptions(int argc, char** argv) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "sheet/layout.h"
 
@@ -12,6 +14,8 @@ struct Options {
   std::string title;
   Paper paper = Paper::kA4;
   Extras extras;
+  // The PDF's /CreationDate in the form CreationDate gives; empty: the PDF records no date.
+  std::string creation_date;
 };
 
 enum class Action { kRun, kHelp, kVersion, kRejected };
@@ -34,5 +38,10 @@ ParsedOptions ParseOptions(int argc, char** argv);
 
 // A character as the messages name it: "U+202E", "U+1F600".
 std::string CodePointText(char32_t code_point);
+
+// The creation date for a value of SOURCE_DATE_EPOCH: a whole number of seconds since 1970 UTC,
+// in decimal digits only, up to the end of the year 9999, gives "YYYY-MM-DDThh:mm:ssZ", the form
+// cairo's PDF metadata takes. Anything else gives nullopt.
+std::optional<std::string> CreationDate(std::string_view epoch);
 
 }  // namespace otpad::sheet

@@ -76,6 +76,10 @@ inline constexpr std::string_view kSameIdentifier = " have the same identifier "
 inline constexpr std::string_view kSameIdentifierEnd =
     ", so the identifier sent would not say which page was used: generate a new pad\n";
 
+// The environment: "SOURCE_DATE_EPOCH must be ..., not '...'".
+inline constexpr std::string_view kBadSourceDateEpoch =
+    "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 from 0 to 253402300799, not ";
+
 // The output.
 inline constexpr std::string_view kWriteFailed = "cannot write to standard output: ";
 inline constexpr std::string_view kNoFont = "cannot find the font ";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,31 @@ TEST(ParseOptions, ATitleOfBlanksIsNoTitle) {
     SCOPED_TRACE("[" + title + "]");
     ASSERT_EQ(parsed.action, Action::kRun) << parsed.error;
     EXPECT_EQ(parsed.options.title, kept);
+  }
+}
+
+TEST(CreationDate, TakesWholeSecondsSince1970UpToTheYear9999) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"0", "1970-01-01T00:00:00Z"},
+      {"1", "1970-01-01T00:00:01Z"},
+      {"1700000000", "2023-11-14T22:13:20Z"},
+      {"951782400", "2000-02-29T00:00:00Z"},
+      {"0001700000000", "2023-11-14T22:13:20Z"},
+      {"253402300799", "9999-12-31T23:59:59Z"},
+      {"253402300800", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e9", std::nullopt},
+      {"now", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [epoch, date] : cases) {
+    EXPECT_EQ(CreationDate(epoch), date) << "[" << epoch << "]";
   }
 }
 

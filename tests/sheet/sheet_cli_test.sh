@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs otpad-sheet as a user would and checks what it says: bad input (a pad whose pages share an
-# identifier included) and bad options each give
-# status 2, one line on standard error and nothing on standard output; a terminal on standard
-# output is refused; a failed write gives status 1; --help and --version; and the process is not
-# dumpable while it holds the pad.
+# identifier included), bad options and a bad SOURCE_DATE_EPOCH each give status 2, one line on
+# standard error and nothing on standard output; a terminal on standard output is refused; a
+# failed write gives status 1; --help and --version; and the process is not dumpable while it
+# holds the pad.
 #
 #   sheet_cli_test.sh OTPAD_SHEET OTPAD VERSION
 set -euo pipefail
@@ -95,6 +95,20 @@ for case in "${cases[@]}"; do
   [[ $(cat "$work/err") == "$message" && $(wc -l <"$work/err") == 1 ]] ||
     fail "$name: standard error is"$'\n'"$(cat "$work/err")"$'\n'"not"$'\n'"$message"
 done
+
+# SOURCE_DATE_EPOCH, when set, is the date in the PDF: anything but whole seconds is refused.
+for epoch in -1 1.5 now 1e9 ' 1' 253402300800; do
+  status=0
+  SOURCE_DATE_EPOCH=$epoch "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" || status=$?
+  message="${p}SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 from 0 to 253402300799, not '$epoch'"
+  ((status == 2)) || fail "SOURCE_DATE_EPOCH=$epoch: status $status, not 2"
+  [[ ! -s $work/out ]] || fail "SOURCE_DATE_EPOCH=$epoch: $(wc -c <"$work/out") bytes on standard output"
+  [[ $(cat "$work/err") == "$message" ]] ||
+    fail "SOURCE_DATE_EPOCH=$epoch: standard error is"$'\n'"$(cat "$work/err")"
+done
+# Set but empty, it is as if unset.
+SOURCE_DATE_EPOCH='' "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" ||
+  fail "SOURCE_DATE_EPOCH empty: status $?, $(cat "$work/err")"
 
 # A terminal on standard output is refused before anything is read.
 if command -v script >/dev/null; then
