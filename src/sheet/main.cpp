@@ -41,6 +41,16 @@ std::optional<char32_t> Unprintable(std::string_view title, const Fonts& fonts) 
   return std::nullopt;
 }
 
+// Standard output for --help and --version, which say why when it cannot be written, as the PDF's
+// write does.
+ExitStatus Print(std::initializer_list<std::string_view> pieces) {
+  if (const int error = WriteAll(STDOUT_FILENO, pieces); error != 0) {
+    Say({texts::kProgramPrefix, texts::kWriteFailed, ErrorText(error), "\n"});
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
 ExitStatus Render(const Options& options, std::string_view symbols) {
   std::string missing;
   const std::optional<Fonts> fonts = LoadFonts(missing);
@@ -74,11 +84,9 @@ ExitStatus Run(int argc, char** argv) {
       Say({texts::kProgramPrefix, parsed.error, texts::kSeeHelp});
       return kExitUsage;
     case Action::kHelp:
-      return WriteAll(STDOUT_FILENO, {texts::kHelp}) == 0 ? kExitSuccess : kExitFailure;
+      return Print({texts::kHelp});
     case Action::kVersion:
-      return WriteAll(STDOUT_FILENO, {texts::kProgramName, " ", OTPAD_VERSION, "\n"}) == 0
-                 ? kExitSuccess
-                 : kExitFailure;
+      return Print({texts::kProgramName, " ", OTPAD_VERSION, "\n"});
     case Action::kRun:
       break;
   }

@@ -3,8 +3,8 @@
 # Runs otpad-sheet as a user would and checks what it says: bad input (a pad whose pages share an
 # identifier included), bad options and a bad SOURCE_DATE_EPOCH each give status 2, one line on
 # standard error and nothing on standard output; a terminal on standard output is refused; a
-# failed write gives status 1; --help and --version; and the process is not dumpable while it
-# holds the pad.
+# failed write gives status 1, for --help and --version too; --help and --version; and the
+# process is not dumpable while it holds the pad.
 #
 #   sheet_cli_test.sh OTPAD_SHEET OTPAD VERSION
 set -euo pipefail
@@ -128,6 +128,24 @@ status=0
 ((status == 1)) || fail "on /dev/full: status $status, not 1"
 [[ $(cat "$work/err") == "${p}cannot write to standard output: no space left on device" ]] ||
   fail "on /dev/full, standard error is: $(cat "$work/err")"
+
+# --help and --version say so too when their text cannot be written: to a full device, or to a
+# standard output that is closed.
+for option in --help --version; do
+  for target in full closed; do
+    status=0
+    if [[ $target == full ]]; then
+      "$sheet" "$option" >/dev/full 2>"$work/err" || status=$?
+      reason="no space left on device"
+    else
+      "$sheet" "$option" >&- 2>"$work/err" || status=$?
+      reason="bad file descriptor"
+    fi
+    ((status == 1)) || fail "$option, standard output $target: status $status, not 1"
+    [[ $(cat "$work/err") == "${p}cannot write to standard output: $reason" ]] ||
+      fail "$option, standard output $target: standard error is: $(cat "$work/err")"
+  done
+done
 
 # --help names every option; --version the version; both on standard output, status 0.
 "$sheet" --help >"$work/out" 2>"$work/err" || fail "--help: status $?"
