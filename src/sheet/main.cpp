@@ -96,7 +96,7 @@ ExitStatus Run(int argc, char** argv) {
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
     const std::optional<std::string> date = CreationDate(epoch);
     if (!date) {
-      Say({texts::kProgramPrefix, texts::kBadSourceDateEpoch, "'", epoch, "'\n"});
+      Say({texts::kProgramPrefix, texts::kBadSourceDateEpoch, Quoted(epoch), "\n"});
       return kExitUsage;
     }
     options.creation_date = *date;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/quote.h"
 #include "platform/unicode.h"
 #include "platform/utf8.h"
 #include "sheet/sheet_texts.h"
@@ -45,14 +46,6 @@ constexpr std::array<option, 9> kLongOptions = {{
 // A title is printed on one line of every page in a proportional font: this many characters
 // still fit at a size that reads well.
 constexpr std::size_t kMaxTitleCharacters = 60;
-
-// Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string at -O2.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
 
 ParsedOptions Reject(std::string error) {
   ParsedOptions parsed;
@@ -161,6 +154,21 @@ std::string Unrecognized(int id, std::string_view arg) {
 }
 
 }  // namespace
+
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string at -O2.
+std::string Quoted(std::string_view text) {
+  for (std::string_view rest = text; !rest.empty();) {
+    const utf8::Char c = utf8::DecodeFirst(rest);
+    if (!c.valid || !(unicode::IsPrint(c.code_point) || unicode::IsSpaceSeparator(c.code_point))) {
+      return Quote(text);
+    }
+    rest.remove_prefix(c.length);
+  }
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 std::string CodePointText(char32_t code_point) {
   std::string digits;

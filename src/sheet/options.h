@@ -36,6 +36,11 @@ struct ParsedOptions {
 // state first, so that it can be called more than once; argv is permuted as getopt_long does.
 ParsedOptions ParseOptions(int argc, char** argv);
 
+// A value of the user's as a message shows it: in single quotes ('pad.txt'), or, when it holds
+// what would not show as itself on one line (a byte that is not UTF-8, a control, format or
+// separator character), in the escaped, double-quoted form of otpad's messages ("pad\n.txt").
+std::string Quoted(std::string_view text);
+
 // A character as the messages name it: "U+202E", "U+1F600".
 std::string CodePointText(char32_t code_point);
 

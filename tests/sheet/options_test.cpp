@@ -129,6 +129,19 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
       {{"-generate"}, "unknown option '-generate'"},
       {{"--t"}, "ambiguous option '--t'"},
       {{"pad.txt"}, "unexpected argument 'pad.txt': the pad is read from standard input"},
+      // A value that would not show as itself on one line is shown escaped, in double quotes.
+      {{"pad\n.txt"}, "unexpected argument \"pad\\n.txt\": the pad is read from standard input"},
+      {{"--paper", "a4\x1b[2J"}, "--paper must be a4 or letter, not \"a4\\x1b[2J\""},
+      {{"--copies=\xE2\x80\xAE"
+        "01"},
+       "--copies must be a whole number from 1 to 10, not \"\\u202e01\""},
+      {{"--bog\tus"}, "unknown option \"--bog\\tus\""},
+      {{"-c\xFFopies"}, "unknown option \"-c\\xffopies\""},
+      {{"--paper",
+        "l\xC2\xA0"
+        "etter"},
+       "--paper must be a4 or letter, not 'l\xC2\xA0"
+       "etter'"},
       {{"--table", "-"}, "unexpected argument '-': the pad is read from standard input"},
       {{"--", "--table"}, "unexpected argument '--table': the pad is read from standard input"},
   };

@@ -106,6 +106,12 @@ for epoch in -1 1.5 now 1e9 ' 1' 253402300800; do
   [[ $(cat "$work/err") == "$message" ]] ||
     fail "SOURCE_DATE_EPOCH=$epoch: standard error is"$'\n'"$(cat "$work/err")"
 done
+# A value that would break the message's line is shown escaped.
+status=0
+SOURCE_DATE_EPOCH=$'1\n2' "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" || status=$?
+((status == 2)) || fail "SOURCE_DATE_EPOCH of two lines: status $status, not 2"
+[[ $(cat "$work/err") == "${p}SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 from 0 to 253402300799, not \"1\\n2\"" ]] ||
+  fail "SOURCE_DATE_EPOCH of two lines: standard error is"$'\n'"$(cat "$work/err")"
 # Set but empty, it is as if unset.
 SOURCE_DATE_EPOCH='' "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" ||
   fail "SOURCE_DATE_EPOCH empty: status $?, $(cat "$work/err")"
