@@ -183,8 +183,9 @@ std::optional<std::string> CreationDate(std::string_view epoch) {
   constexpr std::int64_t kLastSecond = 253'402'300'799;
   std::int64_t seconds = 0;
   const auto [end, error] = std::from_chars(epoch.data(), epoch.data() + epoch.size(), seconds);
-  if (epoch.empty() || error != std::errc() || end != epoch.data() + epoch.size() || seconds < 0 ||
-      seconds > kLastSecond) {
+  // from_chars takes a minus sign, and "-0" is 0.
+  if (epoch.empty() || epoch.front() == '-' || error != std::errc() ||
+      end != epoch.data() + epoch.size() || seconds > kLastSecond) {
     return std::nullopt;
   }
   const auto time = static_cast<std::time_t>(seconds);

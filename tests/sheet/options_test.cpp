@@ -222,6 +222,7 @@ TEST(CreationDate, TakesWholeSecondsSince1970UpToTheYear9999) {
       {"253402300800", std::nullopt},
       {"99999999999999999999", std::nullopt},
       {"-1", std::nullopt},
+      {"-0", std::nullopt},
       {"+1", std::nullopt},
       {" 1", std::nullopt},
       {"1 ", std::nullopt},
