@@ -39,11 +39,14 @@ bool IsPrint(UChar32 c) {
       U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
   return c == 0x20 || (U_GET_GC_MASK(c) & kPrintable) != 0;
 }
+bool IsFormat(UChar32 c) { return u_charType(c) == U_FORMAT_CHAR; }
+bool IsSpaceSeparator(UChar32 c) { return u_charType(c) == U_SPACE_SEPARATOR; }
 
-std::vector<Range> CollectPrintRanges() {
+// The code points for which `has` holds, as sorted, disjoint, inclusive ranges.
+std::vector<Range> CollectRanges(bool (*has)(UChar32)) {
   std::vector<Range> ranges;
   for (UChar32 c = 0; c <= kLastCodePoint; ++c) {
-    if (!IsPrint(c)) continue;
+    if (!has(c)) continue;
     if (!ranges.empty() && ranges.back().last == c - 1) {
       ranges.back().last = c;
     } else {
@@ -103,12 +106,9 @@ void PrintHeader() {
       icu_text, unicode_text, unicode_text);
 }
 
-void PrintRanges(const std::vector<Range>& ranges) {
-  std::printf(
-      "\n// Printable characters (general category L, M, N, P or S, and U+0020): sorted, "
-      "disjoint,\n"
-      "// inclusive ranges {first, last}.\n"
-      "constexpr PrintRange kPrintRanges[] = {\n");
+// `comment` is the table's comment, its lines already begun with "// " and ended.
+void PrintRanges(const char* comment, const char* name, const std::vector<Range>& ranges) {
+  std::printf("\n%sconstexpr CodePointRange %s[] = {\n", comment, name);
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     std::printf("%s{0x%04X, 0x%04X},", i % kRangesPerLine == 0 ? "    " : " ",
                 static_cast<unsigned>(ranges[i].first), static_cast<unsigned>(ranges[i].last));
@@ -138,7 +138,18 @@ void PrintRuns(const std::vector<Run>& runs) {
 
 int main() {
   PrintHeader();
-  PrintRanges(CollectPrintRanges());
+  PrintRanges(
+      "// Printable characters (general category L, M, N, P or S, and U+0020): sorted, "
+      "disjoint,\n"
+      "// inclusive ranges {first, last}.\n",
+      "kPrintRanges", CollectRanges(IsPrint));
+  PrintRanges(
+      "// Format characters (general category Cf), which show nothing but can reorder or hide "
+      "text\n"
+      "// around them: ranges as above.\n",
+      "kFormatRanges", CollectRanges(IsFormat));
+  PrintRanges("// Space separators (general category Zs): ranges as above.\n", "kSpaceRanges",
+              CollectRanges(IsSpaceSeparator));
   PrintRuns(CollectUpperRuns());
   std::printf("\n// clang-format on\n");
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;

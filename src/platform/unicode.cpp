@@ -10,7 +10,7 @@
 namespace otpad::unicode {
 namespace {
 
-struct PrintRange {
+struct CodePointRange {
   char32_t first;
   char32_t last;
 };
@@ -33,15 +33,25 @@ const Entry* Covering(const Entry (&table)[N], char32_t code_point) {
   return after == std::begin(table) ? nullptr : after - 1;
 }
 
+// Whether a range of the table holds `code_point`.
+template <std::size_t N>
+bool InRanges(const CodePointRange (&table)[N], char32_t code_point) {
+  const CodePointRange* range = Covering(table, code_point);
+  return range != nullptr && code_point <= range->last;
+}
+
 }  // namespace
 
 std::string_view TablesUnicodeVersion() { return kUnicodeVersion; }
 
 bool IsPrint(char32_t code_point) {
   if (code_point < 0x80) return code_point >= 0x20 && code_point < 0x7F;
-  const PrintRange* range = Covering(kPrintRanges, code_point);
-  return range != nullptr && code_point <= range->last;
+  return InRanges(kPrintRanges, code_point);
 }
+
+bool IsFormat(char32_t code_point) { return InRanges(kFormatRanges, code_point); }
+
+bool IsSpaceSeparator(char32_t code_point) { return InRanges(kSpaceRanges, code_point); }
 
 char32_t SimpleUpper(char32_t code_point) {
   if (code_point < 0x80) {

@@ -12,6 +12,15 @@ namespace otpad::unicode {
 // P, S), and for the ASCII space.
 bool IsPrint(char32_t code_point);
 
+// True for a format character (general category Cf): it shows nothing, but can reverse, join,
+// hide or reorder the text around it, as U+202E RIGHT-TO-LEFT OVERRIDE and U+200B ZERO WIDTH
+// SPACE do.
+bool IsFormat(char32_t code_point);
+
+// True for a space separator (general category Zs): U+0020, U+00A0 NO-BREAK SPACE and the other
+// blanks of one width or another.
+bool IsSpaceSeparator(char32_t code_point);
+
 // The simple upper-case mapping: one character to one character; a character without a mapping
 // is returned unchanged.
 char32_t SimpleUpper(char32_t code_point);

@@ -502,6 +502,9 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
       cairo_pdf_surface_create_for_stream(Gather, &rendered.pdf, size.width, size.height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, heading.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "otpad-sheet");
+  // cairo records the time of the run unless told otherwise; an empty date leaves it out.
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
+                                 options.creation_date.c_str());
   {
     const std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
     const Canvas canvas{cr.get(), fonts, (size.width - kWidth) / 2, size.width, size.height};

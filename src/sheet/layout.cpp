@@ -2,6 +2,9 @@
 #include "sheet/layout.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include "sheet/pad_reader.h"
 
 namespace otpad::sheet {
 
@@ -42,6 +45,18 @@ std::vector<PadLine> LinesOf(const Page& page) {
         {first / kGroupsPerLine + 1, first, std::min(kGroupsPerLine, page.group_count - done)});
   }
   return lines;
+}
+
+std::optional<SharedIdentifier> FindSharedIdentifier(std::string_view symbols) {
+  constexpr std::size_t kPageSymbols = kGroupsPerPage * kGroupSymbols;
+  std::unordered_map<std::string_view, std::size_t> pages;
+  for (std::size_t start = 0, page = 1; start < symbols.size(); start += kPageSymbols, ++page) {
+    const std::string_view identifier = symbols.substr(start, kGroupSymbols);
+    if (const auto [earlier, added] = pages.try_emplace(identifier, page); !added) {
+      return SharedIdentifier{earlier->second, page, std::string(identifier)};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace otpad::sheet

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace otpad::sheet {
@@ -64,5 +67,17 @@ Plan PlanSheet(std::size_t groups, int copies, const Extras& extras);
 
 // The lines of a pad page.
 std::vector<PadLine> LinesOf(const Page& page);
+
+// Two pad pages with the same identifier, numbered from 1 as they are printed.
+struct SharedIdentifier {
+  std::size_t first_page;
+  std::size_t second_page;
+  std::string identifier;
+};
+
+// The first page of the pad `symbols` (its groups, five symbols each) whose identifier an
+// earlier page has too, and that page; nullopt when every page has an identifier of its own.
+// Such a pad cannot be used as it is: the identifier sent would not say which page was used.
+std::optional<SharedIdentifier> FindSharedIdentifier(std::string_view symbols);
 
 }  // namespace otpad::sheet

@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -40,12 +41,14 @@ std::optional<char32_t> Unprintable(std::string_view title, const Fonts& fonts) 
   return std::nullopt;
 }
 
-std::string CodePointText(char32_t code_point) {
-  std::string digits;
-  for (char32_t v = code_point; v != 0 || digits.size() < 4; v >>= 4U) {
-    digits.insert(digits.begin(), "0123456789ABCDEF"[v & 0xFU]);
+// Standard output for --help and --version, which say why when it cannot be written, as the PDF's
+// write does.
+ExitStatus Print(std::initializer_list<std::string_view> pieces) {
+  if (const int error = WriteAll(STDOUT_FILENO, pieces); error != 0) {
+    Say({texts::kProgramPrefix, texts::kWriteFailed, ErrorText(error), "\n"});
+    return kExitFailure;
   }
-  return "U+" + digits;
+  return kExitSuccess;
 }
 
 ExitStatus Render(const Options& options, std::string_view symbols) {
@@ -81,13 +84,22 @@ ExitStatus Run(int argc, char** argv) {
       Say({texts::kProgramPrefix, parsed.error, texts::kSeeHelp});
       return kExitUsage;
     case Action::kHelp:
-      return WriteAll(STDOUT_FILENO, {texts::kHelp}) == 0 ? kExitSuccess : kExitFailure;
+      return Print({texts::kHelp});
     case Action::kVersion:
-      return WriteAll(STDOUT_FILENO, {texts::kProgramName, " ", OTPAD_VERSION, "\n"}) == 0
-                 ? kExitSuccess
-                 : kExitFailure;
+      return Print({texts::kProgramName, " ", OTPAD_VERSION, "\n"});
     case Action::kRun:
       break;
+  }
+  // The PDF records no date of its making, so that the same pad gives the same bytes, unless
+  // SOURCE_DATE_EPOCH names one, as for a reproducible build.
+  Options options = parsed.options;
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    const std::optional<std::string> date = CreationDate(epoch);
+    if (!date) {
+      Say({texts::kProgramPrefix, texts::kBadSourceDateEpoch, Quoted(epoch), "\n"});
+      return kExitUsage;
+    }
+    options.creation_date = *date;
   }
   // Asked before reading, so that nobody types a pad into a run that will refuse it.
   if (isatty(STDOUT_FILENO) == 1) {
@@ -109,7 +121,13 @@ ExitStatus Run(int argc, char** argv) {
          std::to_string(pad.column), ": ", pad.error, "\n"});
     return kExitUsage;
   }
-  const ExitStatus status = Render(parsed.options, pad.symbols);
+  if (const std::optional<SharedIdentifier> shared = FindSharedIdentifier(pad.symbols)) {
+    Say({texts::kProgramPrefix, texts::kPages, std::to_string(shared->first_page), texts::kPagesAnd,
+         std::to_string(shared->second_page), texts::kSameIdentifier, shared->identifier,
+         texts::kSameIdentifierEnd});
+    return kExitUsage;
+  }
+  const ExitStatus status = Render(options, pad.symbols);
   ReleaseFontCaches();
   return status;
 }

@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <ctime>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/quote.h"
+#include "platform/unicode.h"
 #include "platform/utf8.h"
 #include "sheet/sheet_texts.h"
 
@@ -42,14 +47,6 @@ constexpr std::array<option, 9> kLongOptions = {{
 // still fit at a size that reads well.
 constexpr std::size_t kMaxTitleCharacters = 60;
 
-// Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string at -O2.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
-
 ParsedOptions Reject(std::string error) {
   ParsedOptions parsed;
   parsed.action = Action::kRejected;
@@ -67,7 +64,9 @@ bool ParseCopies(std::string_view text, int& copies) {
   return true;
 }
 
-// The empty string when the title can be printed as it is, else why not.
+// The empty string when the title can be printed as it is, else why not. A character that shows
+// nothing but turns or hides the text around it would make the printed title differ from what
+// the user sees typed, and U+202E would also turn the PDF's /Title.
 std::string CheckTitle(std::string_view title) {
   std::size_t characters = 0;
   while (!title.empty()) {
@@ -76,11 +75,30 @@ std::string CheckTitle(std::string_view title) {
     if (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0)) {
       return std::string(texts::kTitleControl);
     }
+    if (unicode::IsFormat(c.code_point)) {
+      return std::string(texts::kTitleHolds) + CodePointText(c.code_point) +
+             std::string(texts::kTitleFormat);
+    }
+    if (c.code_point == 0x2028 || c.code_point == 0x2029) {
+      return std::string(texts::kTitleHolds) + CodePointText(c.code_point) +
+             std::string(texts::kTitleSeparator);
+    }
     ++characters;
     title.remove_prefix(c.length);
   }
   if (characters > kMaxTitleCharacters) return std::string(texts::kTitleTooLong);
   return "";
+}
+
+// A title of blanks only would head every page with nothing: it counts as no title. `title`
+// has passed CheckTitle.
+bool IsBlank(std::string_view title) {
+  while (!title.empty()) {
+    const utf8::Char c = utf8::DecodeFirst(title);
+    if (!unicode::IsSpaceSeparator(c.code_point)) return false;
+    title.remove_prefix(c.length);
+  }
+  return true;
 }
 
 // The option as it is documented: "--copies".
@@ -91,27 +109,93 @@ std::string NameOf(int id) {
   return "?";
 }
 
-// Why getopt_long refused `arg`. It sets optopt to the option's value for a switch given a value,
-// to the letter for an unknown short option, and to 0 for an unknown or ambiguous long one.
+// The long options whose names begin with `name`, as they are documented.
+std::vector<std::string> LongOptionsStartingWith(std::string_view name) {
+  std::vector<std::string> found;
+  for (const option& known : kLongOptions) {
+    if (known.name != nullptr && std::string_view(known.name).starts_with(name)) {
+      found.push_back("--" + std::string(known.name));
+    }
+  }
+  return found;
+}
+
+// Why getopt_long refused `arg`, the argument it was reading. It sets optopt to the option's value
+// for a switch given a value, to the letter for an unknown short option, and to 0 for an unknown
+// or ambiguous long one.
 std::string Unrecognized(int id, std::string_view arg) {
   if (id >= kCopies) return NameOf(id) + std::string(texts::kTakesNoValue);
-  if (id > 0) {
+  std::string_view written = arg.substr(0, arg.find('='));
+  if (written.starts_with("--")) {
+    const std::string_view name = written.substr(2);
+    if (LongOptionsStartingWith(name).size() > 1) {
+      return std::string(texts::kAmbiguousOption) + Quoted(written);
+    }
+    return std::string(texts::kUnknownOption) + Quoted(written);
+  }
+  if (!arg.starts_with('-')) {
     const std::array<char, 2> letter = {'-', static_cast<char>(id)};
     return std::string(texts::kUnknownOption) + Quoted({letter.data(), letter.size()});
   }
-  const std::string_view written = arg.substr(0, arg.find('='));
-  const std::string_view name = written.substr(std::min<std::size_t>(2, written.size()));
-  int matches = 0;
-  for (const option& known : kLongOptions) {
-    if (known.name != nullptr && std::string_view(known.name).starts_with(name)) ++matches;
+  // There are no short options: one dash is a long option typed as otpad's are, as in -copies.
+  // getopt_long reads its first letter as a short option; the message names the whole word.
+  if (written.size() < 2) written = arg;
+  std::string text = std::string(texts::kUnknownOption) + Quoted(written);
+  const std::vector<std::string> meant = LongOptionsStartingWith(written.substr(1));
+  if (!meant.empty()) {
+    text += texts::kTwoDashes;
+    for (std::size_t i = 0; i < meant.size(); ++i) {
+      if (i > 0) text += i + 1 == meant.size() ? " or " : ", ";
+      text += meant[i];
+    }
+    text += ')';
   }
-  if (written.starts_with("--") && matches > 1) {
-    return std::string(texts::kAmbiguousOption) + Quoted(written);
-  }
-  return std::string(texts::kUnknownOption) + Quoted(written);
+  return text;
 }
 
 }  // namespace
+
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string at -O2.
+std::string Quoted(std::string_view text) {
+  for (std::string_view rest = text; !rest.empty();) {
+    const utf8::Char c = utf8::DecodeFirst(rest);
+    if (!c.valid || !(unicode::IsPrint(c.code_point) || unicode::IsSpaceSeparator(c.code_point))) {
+      return Quote(text);
+    }
+    rest.remove_prefix(c.length);
+  }
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
+std::string CodePointText(char32_t code_point) {
+  std::string digits;
+  for (char32_t v = code_point; v != 0 || digits.size() < 4; v >>= 4U) {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[v & 0xFU]);
+  }
+  return "U+" + digits;
+}
+
+std::optional<std::string> CreationDate(std::string_view epoch) {
+  // 9999-12-31T23:59:59Z: the date has four digits for the year.
+  constexpr std::int64_t kLastSecond = 253'402'300'799;
+  std::int64_t seconds = 0;
+  const auto [end, error] = std::from_chars(epoch.data(), epoch.data() + epoch.size(), seconds);
+  // from_chars takes a minus sign, and "-0" is 0.
+  if (epoch.empty() || epoch.front() == '-' || error != std::errc() ||
+      end != epoch.data() + epoch.size() || seconds > kLastSecond) {
+    return std::nullopt;
+  }
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  if (gmtime_r(&time, &utc) == nullptr) return std::nullopt;
+  std::array<char, 32> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (length == 0) return std::nullopt;
+  return std::string(text.data(), length);
+}
 
 ParsedOptions ParseOptions(int argc, char** argv) {
   ParsedOptions parsed;
@@ -121,6 +205,9 @@ ParsedOptions ParseOptions(int argc, char** argv) {
   // argv[optind - 1] is the option just read; ':' reports a missing value as ':'.
   static constexpr const char* kShortOptions = "+:";
   for (;;) {
+    // The argument this call reads: getopt_long leaves optind on it while it reads the letters
+    // of a word with one dash, and moves past it otherwise.
+    const int at = std::max(optind, 1);
     const int id = getopt_long(argc, argv, kShortOptions, kLongOptions.data(), nullptr);
     if (id == -1) break;
     switch (id) {
@@ -131,7 +218,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         break;
       case kTitle:
         if (std::string why = CheckTitle(optarg); !why.empty()) return Reject(why);
-        parsed.options.title = optarg;
+        parsed.options.title = IsBlank(optarg) ? "" : optarg;
         break;
       case kPaper:
         if (std::string_view(optarg) == "a4") {
@@ -160,7 +247,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
       case ':':
         return Reject(NameOf(optopt) + std::string(texts::kNeedsValue));
       default:
-        return Reject(Unrecognized(optopt, optind > 0 && optind <= argc ? argv[optind - 1] : ""));
+        return Reject(Unrecognized(optopt, at < argc ? argv[at] : ""));
     }
   }
   if (optind < argc) {

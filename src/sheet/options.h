@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "sheet/layout.h"
 
@@ -12,6 +14,8 @@ struct Options {
   std::string title;
   Paper paper = Paper::kA4;
   Extras extras;
+  // The PDF's /CreationDate in the form CreationDate gives; empty: the PDF records no date.
+  std::string creation_date;
 };
 
 enum class Action { kRun, kHelp, kVersion, kRejected };
@@ -27,8 +31,22 @@ struct ParsedOptions {
 // Reads the command line with getopt_long, in the usual GNU form: --copies N or --copies=N,
 // unambiguous abbreviations, -- to end the options. The pad comes on standard input, so any
 // argument that is not an option is refused. --help and --version win over everything after
-// them. Resets getopt's state first, so that it can be called more than once; argv is permuted
-// as getopt_long does.
+// them. There are no one-letter options: a word with one dash is refused whole, with the long
+// options it begins (-copies: --copies). A title of blanks only is no title. Resets getopt's
+// state first, so that it can be called more than once; argv is permuted as getopt_long does.
 ParsedOptions ParseOptions(int argc, char** argv);
+
+// A value of the user's as a message shows it: in single quotes ('pad.txt'), or, when it holds
+// what would not show as itself on one line (a byte that is not UTF-8, a control, format or
+// separator character), in the escaped, double-quoted form of otpad's messages ("pad\n.txt").
+std::string Quoted(std::string_view text);
+
+// A character as the messages name it: "U+202E", "U+1F600".
+std::string CodePointText(char32_t code_point);
+
+// The creation date for a value of SOURCE_DATE_EPOCH: a whole number of seconds since 1970 UTC,
+// in decimal digits only, up to the end of the year 9999, gives "YYYY-MM-DDThh:mm:ssZ", the form
+// cairo's PDF metadata takes. Anything else gives nullopt.
+std::optional<std::string> CreationDate(std::string_view epoch);
 
 }  // namespace otpad::sheet

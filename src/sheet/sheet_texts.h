@@ -45,9 +45,16 @@ inline constexpr std::string_view kBadPaper = "--paper must be a4 or letter, not
 inline constexpr std::string_view kTitleNotUtf8 = "--title is not valid UTF-8";
 inline constexpr std::string_view kTitleControl = "--title holds a control character";
 inline constexpr std::string_view kTitleTooLong = "--title is longer than 60 characters";
-// "--title holds U+XXXX, which the font cannot print".
+// "--title holds U+XXXX, which the font cannot print", and the same for a format character
+// (general category Cf) and the line and paragraph separators U+2028 and U+2029.
 inline constexpr std::string_view kTitleNoGlyph = "--title holds ";
 inline constexpr std::string_view kTitleNoGlyphEnd = ", which the font cannot print";
+inline constexpr std::string_view kTitleHolds = kTitleNoGlyph;
+inline constexpr std::string_view kTitleFormat = ", an invisible format character";
+inline constexpr std::string_view kTitleSeparator = ", a line or paragraph separator";
+// After "unknown option '-copies'" for a word with one dash that begins a long option's name:
+// " (options take two dashes: --copies)", or "--title or --table" for "-t".
+inline constexpr std::string_view kTwoDashes = " (options take two dashes: ";
 
 // Standard output must not be a terminal.
 inline constexpr std::string_view kStdoutIsTerminal =
@@ -60,6 +67,18 @@ inline constexpr std::string_view kStdoutIsTerminal =
 inline constexpr std::string_view kReadFailed = "cannot read standard input: ";
 inline constexpr std::string_view kInputTooLarge =
     "standard input holds more than 16 MiB, far more than a pad of 100000 groups\n";
+
+// A pad two of whose pages have the same identifier, as in "pages 3 and 17 have the same
+// identifier ABCDE, ...": the other side could not tell from the identifier which page was used.
+inline constexpr std::string_view kPages = "pages ";
+inline constexpr std::string_view kPagesAnd = " and ";
+inline constexpr std::string_view kSameIdentifier = " have the same identifier ";
+inline constexpr std::string_view kSameIdentifierEnd =
+    ", so the identifier sent would not say which page was used: generate a new pad\n";
+
+// The environment: "SOURCE_DATE_EPOCH must be ..., not '...'".
+inline constexpr std::string_view kBadSourceDateEpoch =
+    "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 from 0 to 253402300799, not ";
 
 // The output.
 inline constexpr std::string_view kWriteFailed = "cannot write to standard output: ";

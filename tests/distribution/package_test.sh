@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package with the package preset in a private build directory, under the
 # umask 077 of a careful packager, and checks it: its name, its control fields, its dependencies
-# against what the binary links, its files and their modes, the program's version and hardening,
-# and that dpkg installs and removes it. dpkg works on a private root and database, so that any
-# user can run this; the system is not touched. The package is left in WORK_DIR/build for the
-# checks of package_lint_test.sh.
+# against what the binary links and the fonts otpad-sheet needs, its files and their modes, the
+# program's version and hardening, and that dpkg installs and removes it. dpkg works on a private
+# root and database, so that any user can run this; the system is not touched. The package is
+# left in WORK_DIR/build for the checks of package_lint_test.sh.
 #
 #   package_test.sh SOURCE_DIR WORK_DIR VERSION     (exits 77, "skipped", without dpkg-dev)
 set -euo pipefail
@@ -139,6 +139,19 @@ check_package() {
   if [[ $package == otpad ]]; then
     [[ $depends != *cairo* && $depends != *fontconfig* ]] ||
       fail "otpad depends on what only otpad-sheet needs: $depends"
+  else
+    # The four faces otpad-sheet refuses to run without must come from a package in Depends.
+    local font
+    for font in DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansMono.ttf DejaVuSansMono-Bold.ttf; do
+      owners=$(dpkg-query --search "*/$font" 2>/dev/null | sed 's/[:,].*//' | sort -u)
+      # Where the fonts are not installed, the package that Debian ships them in.
+      [[ -n $owners ]] || owners=fonts-dejavu-core
+      found=0
+      for owner in $owners; do
+        [[ ", $depends," == *", $owner ("* || ", $depends," == *", $owner,"* ]] && found=1
+      done
+      ((found)) || fail "$font comes from $owners, which Depends ('$depends') does not name"
+    done
   fi
 }
 

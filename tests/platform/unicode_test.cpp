@@ -86,12 +86,79 @@ TEST(UnicodeTest, SimpleUpperAgreesWithIcuForEveryCodePoint) {
   EXPECT_EQ(mismatches.count(), 0u) << mismatches.Report();
 }
 
+// The tables of one general category each, against ICU's category of every code point.
+TEST(UnicodeTest, CategoryTablesAgreeWithIcuForEveryCodePoint) {
+  if (const std::string mismatch = UnicodeVersionMismatch(); !mismatch.empty()) {
+    GTEST_SKIP() << mismatch;
+  }
+  struct Table {
+    const char* name;
+    bool (*has)(char32_t);
+    UCharCategory category;
+  };
+  static constexpr Table kTables[] = {
+      {"IsFormat (Cf)", IsFormat, U_FORMAT_CHAR},
+      {"IsSpaceSeparator (Zs)", IsSpaceSeparator, U_SPACE_SEPARATOR},
+  };
+  for (const Table& table : kTables) {
+    SCOPED_TRACE(table.name);
+    Mismatches mismatches;
+    for (char32_t c = 0; c <= kLastCodePoint; ++c) {
+      const bool expected = u_charType(static_cast<UChar32>(c)) == table.category;
+      if (table.has(c) != expected) mismatches.Add(c, expected ? "ICU: in it" : "ICU: not in it");
+    }
+    EXPECT_EQ(mismatches.count(), 0u) << mismatches.Report();
+  }
+}
+
 TEST(UnicodeTest, CodePointsAboveTheRangeHaveNoProperties) {
   for (const char32_t c :
        {char32_t{0x110000}, char32_t{0x110061}, char32_t{0x7FFFFFFF}, char32_t{0xFFFFFFFF}}) {
     SCOPED_TRACE(Hex(c));
     EXPECT_FALSE(IsPrint(c));
+    EXPECT_FALSE(IsFormat(c));
+    EXPECT_FALSE(IsSpaceSeparator(c));
     EXPECT_EQ(SimpleUpper(c), c);
+  }
+}
+
+// The invisible characters that a title refuses, and the blanks that make it empty, by name.
+TEST(UnicodeTest, KnownFormatCharactersAndSpaces) {
+  struct Case {
+    const char* name;
+    char32_t code_point;
+    bool format;
+    bool space;
+  };
+  static constexpr Case kCases[] = {
+      {"space", 0x20, false, true},
+      {"a", 'a', false, false},
+      {"tab", 0x09, false, false},
+      {"no-break space", 0xA0, false, true},
+      {"soft hyphen", 0xAD, true, false},
+      {"arabic letter mark", 0x61C, true, false},
+      {"ogham space mark", 0x1680, false, true},
+      {"en quad", 0x2000, false, true},
+      {"hair space", 0x200A, false, true},
+      {"zero width space", 0x200B, true, false},
+      {"left-to-right mark", 0x200E, true, false},
+      {"right-to-left mark", 0x200F, true, false},
+      {"line separator (Zl)", 0x2028, false, false},
+      {"paragraph separator (Zp)", 0x2029, false, false},
+      {"right-to-left override", 0x202E, true, false},
+      {"narrow no-break space", 0x202F, false, true},
+      {"left-to-right isolate", 0x2066, true, false},
+      {"pop directional isolate", 0x2069, true, false},
+      {"ideographic space", 0x3000, false, true},
+      {"zero width no-break space (BOM)", 0xFEFF, true, false},
+      {"language tag", 0xE0001, true, false},
+      {"cancel tag", 0xE007F, true, false},
+      {"variation selector 17 (a mark)", 0xE0100, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsFormat(c.code_point), c.format);
+    EXPECT_EQ(IsSpaceSeparator(c.code_point), c.space);
   }
 }
 

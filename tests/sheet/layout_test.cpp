@@ -5,7 +5,13 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "sheet/pad_reader.h"
 
 namespace otpad::sheet {
 namespace {
@@ -99,6 +105,80 @@ TEST(LinesOf, NumbersLinesAsOtpadPrintsThem) {
   ASSERT_EQ(last.size(), 2U);
   EXPECT_EQ(last[1].number, 102U);
   EXPECT_EQ(last[1].group_count, 3U);
+}
+
+// The symbols of a pad whose pages begin with `identifiers`, each page filled up with `filler`
+// groups; the last page holds `last_page_groups` groups.
+std::string PadOf(const std::vector<std::string>& identifiers, const std::string& filler,
+                  std::size_t last_page_groups = kGroupsPerPage) {
+  std::string symbols;
+  for (std::size_t page = 0; page < identifiers.size(); ++page) {
+    symbols += identifiers[page];
+    const std::size_t groups = page + 1 == identifiers.size() ? last_page_groups : kGroupsPerPage;
+    for (std::size_t group = 1; group < groups; ++group) symbols += filler;
+  }
+  return symbols;
+}
+
+// Identifiers of their own for `pages` pages (up to 1296), to be repeated where a case asks.
+std::vector<std::string> Distinct(std::size_t pages) {
+  static constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::vector<std::string> identifiers;
+  for (std::size_t page = 0; page < pages; ++page) {
+    identifiers.push_back("ID" + std::string(1, kSymbols[page / 36]) +
+                          std::string(1, kSymbols[page % 36]) + "X");
+  }
+  return identifiers;
+}
+
+TEST(FindSharedIdentifier, NamesTheFirstPageThatRepeatsAnEarlierOne) {
+  struct SharedCase {
+    const char* name;
+    std::vector<std::string> identifiers;
+    std::string filler;
+    std::size_t last_page_groups;
+    std::optional<SharedIdentifier> shared;
+  };
+  const auto with = [](std::vector<std::string> ids,
+                       std::initializer_list<std::pair<std::size_t, std::size_t>> copies) {
+    for (const auto& [from, to] : copies) ids[to - 1] = ids[from - 1];
+    return ids;
+  };
+  const std::vector<SharedCase> cases = {
+      {"one page", {"ABCDE"}, "00000", 100, std::nullopt},
+      {"one group", {"ABCDE"}, "00000", 1, std::nullopt},
+      {"twenty pages of their own", Distinct(20), "00000", 100, std::nullopt},
+      {"pages 1 and 2", with(Distinct(2), {{1, 2}}), "00000", 100, {{1, 2, "IDAAX"}}},
+      {"pages 3 and 17", with(Distinct(20), {{3, 17}}), "00000", 100, {{3, 17, "IDACX"}}},
+      {"a last page of one group", with(Distinct(5), {{1, 5}}), "00000", 1, {{1, 5, "IDAAX"}}},
+      {"the second of two pairs ends first",
+       with(Distinct(12), {{2, 9}, {4, 6}}),
+       "00000",
+       100,
+       {{4, 6, "IDADX"}}},
+      {"three pages", with(Distinct(10), {{1, 5}, {1, 8}}), "00000", 100, {{1, 5, "IDAAX"}}},
+      {"an identifier among the groups of other pages", Distinct(4), "IDAAX", 100, std::nullopt},
+      {"groups that repeat their page's identifier",
+       {"AAAAA", "BBBBB"},
+       "AAAAA",
+       100,
+       std::nullopt},
+      {"pages 999 and 1000",
+       with(Distinct(1000), {{999, 1000}}),
+       "00000",
+       7,
+       {{999, 1000, Distinct(1000)[998]}}},
+  };
+  for (const SharedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<SharedIdentifier> found =
+        FindSharedIdentifier(PadOf(c.identifiers, c.filler, c.last_page_groups));
+    EXPECT_EQ(found.has_value(), c.shared.has_value());
+    if (!found || !c.shared) continue;
+    EXPECT_EQ(found->first_page, c.shared->first_page);
+    EXPECT_EQ(found->second_page, c.shared->second_page);
+    EXPECT_EQ(found->identifier, c.shared->identifier);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace otpad::sheet {
@@ -91,14 +93,55 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
       {{"--title", "a\tb"}, "--title holds a control character"},
       {{"--title", "a\xC2\x85z"}, "--title holds a control character"},
       {{"--title", "caf\xE9"}, "--title is not valid UTF-8"},
+      // Characters that show nothing but turn, join or hide the text around them.
+      {{"--title", "Alice \xE2\x80\xAE boB"},
+       "--title holds U+202E, an invisible format character"},
+      {{"--title=a\xE2\x80\x8B"
+        "b"},
+       "--title holds U+200B, an invisible format character"},
+      {{"--title",
+        "\xEF\xBB\xBF"
+        "Alice"},
+       "--title holds U+FEFF, an invisible format character"},
+      {{"--title",
+        "to\xC2\xAD"
+        "day"},
+       "--title holds U+00AD, an invisible format character"},
+      {{"--title", "\xE2\x81\xA6x\xE2\x81\xA9"},
+       "--title holds U+2066, an invisible format character"},
+      {{"--title", "x\xD8\x9C"}, "--title holds U+061C, an invisible format character"},
+      {{"--title", "x\xE2\x80\x8E"}, "--title holds U+200E, an invisible format character"},
+      {{"--title", "x\xE2\x80\x8F"}, "--title holds U+200F, an invisible format character"},
+      {{"--title", "x\xF3\xA0\x80\x81"}, "--title holds U+E0001, an invisible format character"},
+      {{"--title",
+        "Alice\xE2\x80\xA8"
+        "Bob"},
+       "--title holds U+2028, a line or paragraph separator"},
+      {{"--title",
+        "Alice\xE2\x80\xA9"
+        "Bob"},
+       "--title holds U+2029, a line or paragraph separator"},
       {{"--table=yes"}, "--table takes no value"},
       {{"--dice=1"}, "--dice takes no value"},
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--bogus=1"}, "unknown option '--bogus'"},
-      {{"-c", "2"}, "unknown option '-c'"},
-      {{"-generate"}, "unknown option '-g'"},
+      {{"-x", "2"}, "unknown option '-x'"},
+      {{"-generate"}, "unknown option '-generate'"},
       {{"--t"}, "ambiguous option '--t'"},
       {{"pad.txt"}, "unexpected argument 'pad.txt': the pad is read from standard input"},
+      // A value that would not show as itself on one line is shown escaped, in double quotes.
+      {{"pad\n.txt"}, "unexpected argument \"pad\\n.txt\": the pad is read from standard input"},
+      {{"--paper", "a4\x1b[2J"}, "--paper must be a4 or letter, not \"a4\\x1b[2J\""},
+      {{"--copies=\xE2\x80\xAE"
+        "01"},
+       "--copies must be a whole number from 1 to 10, not \"\\u202e01\""},
+      {{"--bog\tus"}, "unknown option \"--bog\\tus\""},
+      {{"-c\xFFopies"}, "unknown option \"-c\\xffopies\""},
+      {{"--paper",
+        "l\xC2\xA0"
+        "etter"},
+       "--paper must be a4 or letter, not 'l\xC2\xA0"
+       "etter'"},
       {{"--table", "-"}, "unexpected argument '-': the pad is read from standard input"},
       {{"--", "--table"}, "unexpected argument '--table': the pad is read from standard input"},
   };
@@ -111,6 +154,87 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
   std::string sixty;
   for (int i = 0; i < 30; ++i) sixty += "a\xC3\xA9";
   EXPECT_EQ(Parse({"--title", sixty}).action, Action::kRun);
+}
+
+// Options are written with two dashes, but otpad's take one, so users will type -copies. Such a
+// word is named whole, with the long options it begins, however getopt_long reads its letters.
+TEST(ParseOptions, NamesAWordWithOneDashWholeWithTheOptionItMeant) {
+  const std::string two = " (options take two dashes: ";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-copies", "3"}, "unknown option '-copies'" + two + "--copies)"},
+      {{"-copies=3"}, "unknown option '-copies'" + two + "--copies)"},
+      {{"-title", "Alice"}, "unknown option '-title'" + two + "--title)"},
+      {{"-help"}, "unknown option '-help'" + two + "--help)"},
+      {{"-version"}, "unknown option '-version'" + two + "--version)"},
+      {{"-paper", "letter"}, "unknown option '-paper'" + two + "--paper)"},
+      {{"-table"}, "unknown option '-table'" + two + "--table)"},
+      {{"-dice"}, "unknown option '-dice'" + two + "--dice)"},
+      {{"-worksheet"}, "unknown option '-worksheet'" + two + "--worksheet)"},
+      {{"-cop", "3"}, "unknown option '-cop'" + two + "--copies)"},
+      {{"-c", "2"}, "unknown option '-c'" + two + "--copies)"},
+      {{"-h"}, "unknown option '-h'" + two + "--help)"},
+      {{"-t"}, "unknown option '-t'" + two + "--title or --table)"},
+      {{"-ta"}, "unknown option '-ta'" + two + "--table)"},
+      // After options that were read, one with a value among them.
+      {{"--table", "--copies", "3", "-dice"}, "unknown option '-dice'" + two + "--dice)"},
+      {{"--copies=3", "-title=x"}, "unknown option '-title'" + two + "--title)"},
+      // No long option begins so: the word alone.
+      {{"-copies3"}, "unknown option '-copies3'"},
+      {{"-Copies"}, "unknown option '-Copies'"},
+      {{"-chunks", "10"}, "unknown option '-chunks'"},
+      {{"-=x"}, "unknown option '-=x'"},
+  };
+  for (const auto& [args, error] : cases) {
+    const ParsedOptions parsed = Parse(args);
+    EXPECT_EQ(parsed.action, Action::kRejected) << Describe(args);
+    EXPECT_EQ(parsed.error, error) << Describe(args);
+  }
+}
+
+// A title of blanks would head every page with nothing: it is as if none was given, so the page
+// heading and the PDF's /Title are the default.
+TEST(ParseOptions, ATitleOfBlanksIsNoTitle) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {" ", ""},
+      {"   ", ""},
+      {"\xC2\xA0", ""},                    // no-break space
+      {" \xE3\x80\x80 \xE2\x80\x83", ""},  // ideographic space, em space
+      {" Alice ", " Alice "},
+      {"\xC2\xA0x", "\xC2\xA0x"},
+      {"", ""},
+  };
+  for (const auto& [title, kept] : cases) {
+    const ParsedOptions parsed = Parse({"--title", title});
+    SCOPED_TRACE("[" + title + "]");
+    ASSERT_EQ(parsed.action, Action::kRun) << parsed.error;
+    EXPECT_EQ(parsed.options.title, kept);
+  }
+}
+
+TEST(CreationDate, TakesWholeSecondsSince1970UpToTheYear9999) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"0", "1970-01-01T00:00:00Z"},
+      {"1", "1970-01-01T00:00:01Z"},
+      {"1700000000", "2023-11-14T22:13:20Z"},
+      {"951782400", "2000-02-29T00:00:00Z"},
+      {"0001700000000", "2023-11-14T22:13:20Z"},
+      {"253402300799", "9999-12-31T23:59:59Z"},
+      {"253402300800", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"-1", std::nullopt},
+      {"-0", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e9", std::nullopt},
+      {"now", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [epoch, date] : cases) {
+    EXPECT_EQ(CreationDate(epoch), date) << "[" << epoch << "]";
+  }
 }
 
 }  // namespace

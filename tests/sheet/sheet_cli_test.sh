@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs otpad-sheet as a user would and checks what it says: bad input and bad options each give
-# status 2, one line on standard error and nothing on standard output; a terminal on standard
-# output is refused; a failed write gives status 1; --help and --version; and the process is not
-# dumpable while it holds the pad.
+# Runs otpad-sheet as a user would and checks what it says: bad input (a pad whose pages share an
+# identifier included), bad options and a bad SOURCE_DATE_EPOCH each give status 2, one line on
+# standard error and nothing on standard output; a terminal on standard output is refused; a
+# failed write gives status 1, for --help and --version too; --help and --version; and the
+# process is not dumpable while it holds the pad.
 #
 #   sheet_cli_test.sh OTPAD_SHEET OTPAD VERSION
 set -euo pipefail
@@ -42,12 +43,20 @@ cases=(
   "copies without value|pad|--copies|${p}--copies needs a value${see}"
   "paper legal|pad|--paper=legal|${p}--paper must be a4 or letter, not 'legal'${see}"
   "unknown option|pad|--colour|${p}unknown option '--colour'${see}"
-  "otpad's options|pad|-generate|${p}unknown option '-g'${see}"
+  "otpad's options|pad|-generate|${p}unknown option '-generate'${see}"
+  "one dash|pad|-copies;3|${p}unknown option '-copies' (options take two dashes: --copies)${see}"
+  "one dash and a value|pad|-title=x|${p}unknown option '-title' (options take two dashes: --title)${see}"
+  "one dash, one letter|pad|-t|${p}unknown option '-t' (options take two dashes: --title or --table)${see}"
   "switch with a value|pad|--dice=2|${p}--dice takes no value${see}"
   "ambiguous|pad|--t|${p}ambiguous option '--t'${see}"
   "a file argument|pad|pad.txt|${p}unexpected argument 'pad.txt': the pad is read from standard input${see}"
   "title too long|pad|--title=$(printf '%061d' 0)|${p}--title is longer than 60 characters${see}"
   "title without glyph|pad|--title;Alice 一 Bob|${p}--title holds U+4E00, which the font cannot print${see}"
+  "title turned round|pad|--title;$(printf 'Alice \xe2\x80\xae boB')|${p}--title holds U+202E, an invisible format character${see}"
+  "title with a hidden space|pad|--title=$(printf 'Ali\xe2\x80\x8bce')|${p}--title holds U+200B, an invisible format character${see}"
+  "title of two lines|pad|--title;$(printf 'Alice\xe2\x80\xa8Bob')|${p}--title holds U+2028, a line or paragraph separator${see}"
+  "pages with one identifier|shared||${p}pages 3 and 17 have the same identifier A005K, so the identifier sent would not say which page was used: generate a new pad"
+  "the last page's identifier|shared_last||${p}pages 1 and 3 have the same identifier A0000, so the identifier sent would not say which page was used: generate a new pad"
 )
 printf 'ABCDE fGHIJ\n' >"$work/lower"
 printf 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\nOPQRS TUVWX QRS\n' >"$work/short"
@@ -59,6 +68,20 @@ sed 's/$/\r/' "$work/pad" >"$work/crlf"
 printf 'ABCDE\tFGHIJ\n' >"$work/tab"
 printf 'AB\xc3\x98DE\n' >"$work/utf8"
 head -c $((16 * 1024 * 1024 + 1)) /dev/zero | tr '\0' ' ' >"$work/huge"
+# Pads of groups all different ("A" and a count in base 36), but for the first group of a page.
+pad_of() {
+  awk -v groups="$1" -v from="$2" -v to="$3" 'BEGIN {
+    digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    for (i = 0; i < groups; i++) {
+      n = i == to ? from : i
+      group = ""
+      for (d = 0; d < 4; d++) { group = substr(digits, n % 36 + 1, 1) group; n = int(n / 36) }
+      printf "A%s%s", group, (i % 10 == 9 || i == groups - 1) ? "\n" : " "
+    }
+  }'
+}
+pad_of 1750 200 1600 >"$work/shared"    # pages 3 and 17 of 18
+pad_of 201 0 200 >"$work/shared_last"   # the third page holds one group
 
 for case in "${cases[@]}"; do
   IFS='|' read -r name input args message <<<"$case"
@@ -72,6 +95,26 @@ for case in "${cases[@]}"; do
   [[ $(cat "$work/err") == "$message" && $(wc -l <"$work/err") == 1 ]] ||
     fail "$name: standard error is"$'\n'"$(cat "$work/err")"$'\n'"not"$'\n'"$message"
 done
+
+# SOURCE_DATE_EPOCH, when set, is the date in the PDF: anything but whole seconds is refused.
+for epoch in -1 1.5 now 1e9 ' 1' 253402300800; do
+  status=0
+  SOURCE_DATE_EPOCH=$epoch "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" || status=$?
+  message="${p}SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 from 0 to 253402300799, not '$epoch'"
+  ((status == 2)) || fail "SOURCE_DATE_EPOCH=$epoch: status $status, not 2"
+  [[ ! -s $work/out ]] || fail "SOURCE_DATE_EPOCH=$epoch: $(wc -c <"$work/out") bytes on standard output"
+  [[ $(cat "$work/err") == "$message" ]] ||
+    fail "SOURCE_DATE_EPOCH=$epoch: standard error is"$'\n'"$(cat "$work/err")"
+done
+# A value that would break the message's line is shown escaped.
+status=0
+SOURCE_DATE_EPOCH=$'1\n2' "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" || status=$?
+((status == 2)) || fail "SOURCE_DATE_EPOCH of two lines: status $status, not 2"
+[[ $(cat "$work/err") == "${p}SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 from 0 to 253402300799, not \"1\\n2\"" ]] ||
+  fail "SOURCE_DATE_EPOCH of two lines: standard error is"$'\n'"$(cat "$work/err")"
+# Set but empty, it is as if unset.
+SOURCE_DATE_EPOCH='' "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" ||
+  fail "SOURCE_DATE_EPOCH empty: status $?, $(cat "$work/err")"
 
 # A terminal on standard output is refused before anything is read.
 if command -v script >/dev/null; then
@@ -91,6 +134,24 @@ status=0
 ((status == 1)) || fail "on /dev/full: status $status, not 1"
 [[ $(cat "$work/err") == "${p}cannot write to standard output: no space left on device" ]] ||
   fail "on /dev/full, standard error is: $(cat "$work/err")"
+
+# --help and --version say so too when their text cannot be written: to a full device, or to a
+# standard output that is closed.
+for option in --help --version; do
+  for target in full closed; do
+    status=0
+    if [[ $target == full ]]; then
+      "$sheet" "$option" >/dev/full 2>"$work/err" || status=$?
+      reason="no space left on device"
+    else
+      "$sheet" "$option" >&- 2>"$work/err" || status=$?
+      reason="bad file descriptor"
+    fi
+    ((status == 1)) || fail "$option, standard output $target: status $status, not 1"
+    [[ $(cat "$work/err") == "${p}cannot write to standard output: $reason" ]] ||
+      fail "$option, standard output $target: standard error is: $(cat "$work/err")"
+  done
+done
 
 # --help names every option; --version the version; both on standard output, status 0.
 "$sheet" --help >"$work/out" 2>"$work/err" || fail "--help: status $?"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Lints the man page of otpad-sheet and checks what it must hold: the version, every option in
-# the synopsis and in OPTIONS, every exit status, the section on working on paper, and a layout
-# that fits an 80-column terminal.
+# the synopsis and in OPTIONS, every exit status, SOURCE_DATE_EPOCH, the section on working on
+# paper, and a layout that fits an 80-column terminal.
 #
 #   sheet_man_page_test.sh MAN_PAGE VERSION
 set -euo pipefail
@@ -29,7 +29,7 @@ th=$(grep -m1 '^\.TH ' "$page")
   fail "the title line '$th' does not name otpad $version"
 
 sections=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page" | tr '\n' '|')
-want='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|EXAMPLES|WORKING ON PAPER|SECURITY|SEE ALSO|'
+want='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|ENVIRONMENT|EXAMPLES|WORKING ON PAPER|SECURITY|SEE ALSO|'
 [[ $sections == "$want" ]] || fail "the sections are '$sections', not '$want'"
 
 section() { awk -v name="$1" '/^\.SH / { on = ($0 == ".SH " name || $0 == ".SH \"" name "\""); next } on' "$page"; }
@@ -39,6 +39,7 @@ for option in copies title paper table dice worksheet help version; do
   section OPTIONS | grep -A1 '^\.TP' | grep -q "^\.B[IR]\{0,1\} \\\\-\\\\-$option\\b" ||
     fail "--$option has no entry in OPTIONS"
 done
+section ENVIRONMENT | grep -q '^\.B SOURCE_DATE_EPOCH$' || fail "ENVIRONMENT has no SOURCE_DATE_EPOCH"
 for status in 0 1 2; do
   section "EXIT STATUS" | grep -A1 '^\.TP' | grep -qx "\.B $status" ||
     fail "the exit status $status has no entry in EXIT STATUS"

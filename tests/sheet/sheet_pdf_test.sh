@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Reads otpad-sheet's PDFs back with real PDF tools: every group of the pad, in order, on the
 # pages of every copy (pdftotext), the page count (pdfinfo), the file's structure (qpdf --check),
-# the fonts embedded (pdffonts), and the addition and dice tables as printed. Exits 77 (skipped)
+# the fonts embedded (pdffonts), the addition and dice tables as printed, the same bytes for the
+# same pad with no date of making but SOURCE_DATE_EPOCH's, and the heading of a blank title. Exits 77 (skipped)
 # when poppler-utils or qpdf are missing.
 #
 #   sheet_pdf_test.sh OTPAD_SHEET OTPAD
@@ -114,6 +115,39 @@ if "$sheet" --copies 3 --paper letter --table --dice --worksheet <"$work/pad" >"
 else
   fail "$what: status $?"
 fi
+
+# The PDF says nothing of when it was made: the same pad gives the same bytes a second later,
+# and no date is recorded anywhere in the file (its objects uncompressed by qpdf), unless
+# SOURCE_DATE_EPOCH gives one, which is then the date, in UTC, whatever the time zone.
+"$otpad" -generate -chunks 120 >"$work/pad"
+"$sheet" --table <"$work/pad" >"$work/first.pdf"
+sleep 1.1
+"$sheet" --table <"$work/pad" >"$work/second.pdf"
+cmp -s "$work/first.pdf" "$work/second.pdf" ||
+  fail "two runs of the same pad differ: $(cmp "$work/first.pdf" "$work/second.pdf")"
+qpdf --qdf --object-streams=disable "$work/first.pdf" "$work/qdf.pdf"
+dates=$(grep -a -E 'CreationDate|ModDate' "$work/qdf.pdf" || true)
+[[ -z $dates ]] || fail "the PDF records a date: $dates"
+for epoch in 0 1700000000; do
+  SOURCE_DATE_EPOCH=$epoch TZ=America/Chicago "$sheet" <"$work/pad" >"$work/first.pdf"
+  sleep 1.1
+  SOURCE_DATE_EPOCH=$epoch TZ=Asia/Tokyo "$sheet" <"$work/pad" >"$work/second.pdf"
+  cmp -s "$work/first.pdf" "$work/second.pdf" ||
+    fail "SOURCE_DATE_EPOCH=$epoch: two runs differ: $(cmp "$work/first.pdf" "$work/second.pdf")"
+  dates=$(TZ=UTC pdfinfo -isodates "$work/first.pdf" | grep -E '^(CreationDate|ModDate):' || true)
+  want=$(date -u -d "@$epoch" +'CreationDate:    %Y-%m-%dT%H:%M:%SZ')
+  [[ $dates == "$want" ]] || fail "SOURCE_DATE_EPOCH=$epoch: the dates are '$dates', not '$want'"
+done
+
+# A title of blanks is no title: the default heading, on the pages and as the PDF's /Title.
+"$otpad" -generate -chunks 3 >"$work/pad"
+for title in "   " $'\xc2\xa0\xe3\x80\x80'; do
+  "$sheet" --title "$title" <"$work/pad" >"$work/pdf"
+  info_title=$(pdfinfo "$work/pdf" | sed -n 's/^Title: *//p')
+  [[ $info_title == "One-time pad" ]] || fail "--title '$title': /Title is '$info_title'"
+  pdftotext -l 1 "$work/pdf" - | grep -qx "One-time pad" ||
+    fail "--title '$title': the first page is not headed 'One-time pad'"
+done
 
 echo "otpad-sheet PDFs: $failures failed"
 ((failures == 0))
