@@ -33,7 +33,9 @@ constexpr std::size_t kProbeBytes = 256;
 constexpr std::size_t kWholeFirstRequestUpTo = std::size_t{16} << 10;
 
 // Calls `warn` once if it is still alive `after` from its construction. Destroying it stops the
-// timer thread and waits for it, so `warn` never runs after the wait it watches has ended.
+// timer thread and waits for it, so `warn` has returned or will never run once the destructor
+// has. A wait that ends just as `after` is up can still be warned of: if the timer takes the lock
+// before the destructor does, `warn` runs, and the destructor waits for it.
 class OneShotWarning {
  public:
   OneShotWarning(std::chrono::milliseconds after, const std::function<void()>& warn) {
