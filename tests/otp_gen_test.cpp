@@ -14,30 +14,16 @@
 #include <vector>
 
 #include "e2e/pad_layout.h"
+#include "helpers/chosen_words.h"
 #include "pad_definitions/pad_definitions.h"
 
 namespace otpad {
 namespace {
 
+using testing::CountingSource;
 using testing::IsPadText;
-
-// A random source that hands out consecutive 32-bit words starting at `next`, and records the
-// size of every request.
-struct CountingSource {
-  std::uint32_t next = 0;
-  std::vector<std::size_t> requests;
-
-  RandomFill Fill() {
-    return [this](std::span<std::uint8_t> out) {
-      requests.push_back(out.size());
-      ASSERT_EQ(out.size() % 4, 0u);
-      for (std::size_t i = 0; i < out.size(); i += 4) {
-        std::memcpy(out.data() + i, &next, 4);
-        ++next;
-      }
-    };
-  }
-};
+using testing::kAtThreshold;
+using testing::kJustBelowThreshold;
 
 // A source that repeats one 32-bit word after an optional prefix of other words.
 RandomFill WordsThen(std::vector<std::uint32_t> prefix, std::uint32_t repeated) {
@@ -92,15 +78,6 @@ TEST(GenerateOTP, LayoutForCountsAroundALine) {
     EXPECT_TRUE(IsPadText(pad, chunks));
   }
 }
-
-// A word is rejected when the low half of w * 36^5, always a multiple of 1024, is below
-// 2^32 mod 36^5 = 1825 * 1024. These two words lie on either side of that: the least change of the
-// threshold that matters takes one of them across.
-constexpr std::uint32_t kJustBelowThreshold = 0x0032E220;  // rejected
-constexpr std::uint32_t kAtThreshold = 0x003FFFB9;         // accepted: "ABJUI"
-static_assert(static_cast<std::uint32_t>(kJustBelowThreshold * std::uint64_t{60466176}) ==
-              1824 * 1024);
-static_assert(static_cast<std::uint32_t>(kAtThreshold * std::uint64_t{60466176}) == 1825 * 1024);
 
 // The words are handed over as native 32-bit numbers, so the text is the same on either byte
 // order; chunks whose six bytes all differ show any byte stored in the wrong place.
@@ -238,172 +215,6 @@ TEST(GenerateOTP, ReadsBackAsTheDrawnSymbols) {
   for (std::size_t i = 0; i < nums.size(); ++i) {
     EXPECT_EQ(NumToCharMap[nums[i]], pad[i / 5 * 6 + i % 5]) << "symbol " << i;
   }
-}
-
-// A source that hands out `words` in order, and then the same words again, as often as asked.
-RandomFill Cycling(std::vector<std::uint32_t> words) {
-  auto position = std::make_shared<std::size_t>(0);
-  return [words = std::move(words), position](std::span<std::uint8_t> out) {
-    for (std::size_t i = 0; i < out.size(); i += 4) {
-      std::memcpy(out.data() + i, &words[*position % words.size()], 4);
-      ++*position;
-    }
-  };
-}
-
-// A word that is rejected, and one that is not: word 0 has the low half 0 in every product.
-constexpr std::uint32_t kRejected = 0;
-constexpr std::uint32_t kAccepted = 0x00357FA6;  // "ABCDE"
-
-// The loops to hold to the scalar one: those this machine runs.
-std::vector<ChunkLoop> VectorLoops() {
-  if (ChunkLoopRuns(ChunkLoop::kAvx2)) return {ChunkLoop::kAvx2};
-  return {};
-}
-
-std::string PadWith(ChunkLoop loop, std::int64_t chunks, const RandomFill& fill) {
-  return std::string(GeneratePadWithLoop(chunks, fill, loop).text());
-}
-
-TEST(ChunkLoops, ScalarRunsEverywhereAndTheFastestRunsHere) {
-  EXPECT_TRUE(ChunkLoopRuns(ChunkLoop::kScalar));
-  EXPECT_TRUE(ChunkLoopRuns(FastestChunkLoop()));
-}
-
-TEST(ChunkLoops, ALoopThisMachineDoesNotRunIsRefused) {
-  if (ChunkLoopRuns(ChunkLoop::kAvx2)) GTEST_SKIP() << "this machine runs every loop";
-  EXPECT_THROW(GeneratePadWithLoop(1, Cycling({1}), ChunkLoop::kAvx2), std::invalid_argument);
-}
-
-// The vector loop takes eight words at a time while eight chunks and the bytes its stores spill
-// fit, and single words around that: every count that ends at each line position and after
-// each number of whole groups, from consecutive words (whose values differ in every symbol).
-TEST(ChunkLoops, GiveTheSameTextForEveryCount) {
-  if (VectorLoops().empty()) GTEST_SKIP() << "this machine runs no vector loop";
-  std::vector<std::int64_t> counts;
-  for (std::int64_t n = 1; n <= 40; ++n) counts.push_back(n);
-  for (std::int64_t n : {2559, 2560, 2561, 2562, 16383, 16384, 16385, 16392, 16393}) {
-    counts.push_back(n);
-  }
-  for (const ChunkLoop loop : VectorLoops()) {
-    for (const std::int64_t chunks : counts) {
-      SCOPED_TRACE(chunks);
-      CountingSource scalar_source;
-      CountingSource vector_source;
-      scalar_source.next = vector_source.next = 0x12345678;
-      const std::string expected = PadWith(ChunkLoop::kScalar, chunks, scalar_source.Fill());
-      EXPECT_EQ(PadWith(loop, chunks, vector_source.Fill()), expected);
-      EXPECT_EQ(vector_source.requests, scalar_source.requests);
-      EXPECT_TRUE(IsPadText(expected, chunks));
-    }
-  }
-}
-
-// A group of eight words with a rejected one among them goes word by word, wherever in the
-// group the rejected words lie, wherever the group starts in a line, and however many there are.
-TEST(ChunkLoops, GiveTheSameTextAroundRejectedWords) {
-  if (VectorLoops().empty()) GTEST_SKIP() << "this machine runs no vector loop";
-  struct Case {
-    std::string name;
-    std::vector<std::uint32_t> words;
-  };
-  std::vector<Case> cases;
-  // Words that differ, so that a chunk in the wrong place shows.
-  const auto distinct = [](std::size_t n) {
-    std::vector<std::uint32_t> words;
-    for (std::size_t i = 0; i < n; ++i) words.push_back(kAccepted + 0x01000193u * (i + 1));
-    return words;
-  };
-  for (std::size_t period = 9; period <= 17; ++period) {
-    // A rejected word every `period` words: over the groups it falls on every lane, and the
-    // groups start at every line position.
-    std::vector<std::uint32_t> words = distinct(period * 10);
-    for (std::size_t i = period - 1; i < words.size(); i += period) words[i] = kRejected;
-    cases.push_back({"one rejected word in " + std::to_string(period), words});
-  }
-  // Besides word 0, the words on either side of the threshold: the vector loop's compare must
-  // draw the line exactly where the scalar loop's does.
-  const std::pair<const char*, std::uint32_t> in_lane[] = {
-      {"every group rejected at lane ", kRejected},
-      {"every group just below the threshold at lane ", kJustBelowThreshold},
-      {"every group at the threshold at lane ", kAtThreshold}};
-  for (const auto& [name, word] : in_lane) {
-    for (std::size_t lane = 0; lane < 8; ++lane) {
-      std::vector<std::uint32_t> words = distinct(80);
-      for (std::size_t i = lane; i < words.size(); i += 8) words[i] = word;
-      cases.push_back({name + std::to_string(lane), words});
-    }
-  }
-  std::vector<std::uint32_t> all_but_one(24, kRejected);
-  all_but_one[23] = kAccepted;
-  cases.push_back({"runs of rejected words longer than a group", all_but_one});
-  for (const ChunkLoop loop : VectorLoops()) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      for (const std::int64_t chunks : {std::int64_t{1}, std::int64_t{9}, std::int64_t{17},
-                                        std::int64_t{40}, std::int64_t{2561}}) {
-        SCOPED_TRACE(chunks);
-        EXPECT_EQ(PadWith(loop, chunks, Cycling(c.words)),
-                  PadWith(ChunkLoop::kScalar, chunks, Cycling(c.words)));
-      }
-    }
-  }
-}
-
-// Long streams of well-mixed words, with the rejections they happen to hold (one word in about
-// 2300), across many 64 KiB blocks.
-TEST(ChunkLoops, GiveTheSameTextForLongRandomStreams) {
-  if (VectorLoops().empty()) GTEST_SKIP() << "this machine runs no vector loop";
-  const auto mixed = [](std::uint64_t seed) {
-    auto state = std::make_shared<std::uint64_t>(seed);
-    return RandomFill([state](std::span<std::uint8_t> out) {
-      for (std::size_t i = 0; i < out.size(); i += 4) {
-        std::uint64_t z = (*state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        const auto word = static_cast<std::uint32_t>(z ^ (z >> 31));
-        std::memcpy(out.data() + i, &word, 4);
-      }
-    });
-  };
-  for (const ChunkLoop loop : VectorLoops()) {
-    for (const std::uint64_t seed : {1u, 2u, 3u}) {
-      SCOPED_TRACE(seed);
-      const std::int64_t chunks = 300'007;
-      const std::string expected = PadWith(ChunkLoop::kScalar, chunks, mixed(seed));
-      EXPECT_EQ(PadWith(loop, chunks, mixed(seed)), expected);
-    }
-  }
-}
-
-// Large pads have a mapping of their own on huge pages; the text is the same as a small one's.
-TEST(GeneratePad, LargePadsReadTheSameAsTheirString) {
-  constexpr auto kFirstOwn = static_cast<std::int64_t>((PadText::kOwnMappingFrom + 5) / 6);
-  // Around the size that gets its own mapping, around a whole huge page, and many of them.
-  for (const std::int64_t chunks : {kFirstOwn - 1, kFirstOwn, std::int64_t{349525},
-                                    std::int64_t{349526}, std::int64_t{1'000'003}}) {
-    SCOPED_TRACE(chunks);
-    CountingSource pad_source;
-    CountingSource string_source;
-    const PadText pad = GeneratePadWithLoop(chunks, pad_source.Fill(), FastestChunkLoop());
-    EXPECT_EQ(pad.text(), GenerateOTPFrom(chunks, string_source.Fill()));
-    EXPECT_TRUE(IsPadText(pad.text(), chunks));
-    // A pad with a mapping of its own misses none of the huge pages.
-    if (pad.text().size() >= PadText::kOwnMappingFrom) {
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pad.text().data()) % (2u << 20), 0u);
-    }
-  }
-}
-
-TEST(GeneratePad, MovesOwnTheText) {
-  PadText first = GeneratePadWithLoop(3, Cycling({kAccepted}), ChunkLoop::kScalar);
-  PadText second(std::move(first));
-  EXPECT_EQ(second.text(), "ABCDE ABCDE ABCDE ");
-  EXPECT_TRUE(first.text().empty());  // NOLINT(bugprone-use-after-move): moved from, empty
-  first = std::move(second);
-  EXPECT_EQ(first.text(), "ABCDE ABCDE ABCDE ");
-  first = GeneratePadWithLoop(200'000, Cycling({kAccepted}), ChunkLoop::kScalar);
-  EXPECT_EQ(first.text().substr(0, 12), "ABCDE ABCDE ");
 }
 
 TEST(MaxPadChunks, FitsInHalfOfMemoryAndInTheSymbolCount) {

@@ -343,6 +343,4 @@ MemoryLimit UsableMemory() noexcept {
   return UsableMemory(sources);
 }
 
-std::uint64_t UsableMemoryBytes() noexcept { return UsableMemory().bytes; }
-
 }  // namespace otpad

@@ -47,7 +47,4 @@ MemoryLimit UsableMemory(const MemorySources& sources) noexcept;
 // The same for the live process: the real files, its own rlimits and sysconf's physical memory.
 MemoryLimit UsableMemory() noexcept;
 
-// UsableMemory().bytes.
-std::uint64_t UsableMemoryBytes() noexcept;
-
 }  // namespace otpad

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/secure_random.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
 #include <linux/random.h>
 #include <sys/ioctl.h>
@@ -11,7 +10,6 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -19,7 +17,7 @@
 #include <thread>
 #include <utility>
 
-#include "exit_status.h"
+#include "platform/crash_report.h"
 #include "platform/output.h"
 #include "platform/vdso_getrandom.h"
 #include "texts.h"
@@ -35,7 +33,9 @@ constexpr std::size_t kProbeBytes = 256;
 constexpr std::size_t kWholeFirstRequestUpTo = std::size_t{16} << 10;
 
 // Calls `warn` once if it is still alive `after` from its construction. Destroying it stops the
-// timer thread and waits for it, so `warn` never runs after the wait it watches has ended.
+// timer thread and waits for it, so `warn` has returned or will never run once the destructor
+// has. A wait that ends just as `after` is up can still be warned of: if the timer takes the lock
+// before the destructor does, `warn` runs, and the destructor waits for it.
 class OneShotWarning {
  public:
   OneShotWarning(std::chrono::milliseconds after, const std::function<void()>& warn) {
@@ -242,20 +242,5 @@ void SecureRandomBytes(std::span<std::uint8_t> out) {
 }
 
 void WarnOfSlowRandomSource() { WriteAll(STDERR_FILENO, {texts::kRandomSlowWarning}); }
-
-void DieOfRandomFailure(std::string_view failure) {
-  WriteAll(STDERR_FILENO, {texts::kRandomFailurePrefix, failure, "\n", "\n"});
-  void* frames[64];
-  const int depth = backtrace(frames, 64);
-  // A line at a time through WriteAll, so that a non-blocking standard error takes the whole
-  // trace; without memory for the names, straight to the descriptor as well as it goes.
-  if (char** names = backtrace_symbols(frames, depth); names != nullptr) {
-    for (int i = 0; i < depth; ++i) WriteAll(STDERR_FILENO, {names[i], "\n"});
-    std::free(names);
-  } else {
-    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
-  }
-  _exit(kExitUsage);
-}
 
 }  // namespace otpad

@@ -11,7 +11,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace otpad {
 
@@ -80,9 +79,8 @@ class SecureRandom {
 };
 
 // Fills `out` from the process's one SecureRandom, which calls WarnOfSlowRandomSource when it has
-// waited a minute for the kernel. On failure writes the crash report to standard error
-// (texts::kRandomFailurePrefix and the failure, a blank line, a trace of the active calls) and
-// ends the process with status 2.
+// waited a minute for the kernel. On failure ends the process with the crash report
+// (DieOfRandomFailure, crash_report.h), status 2.
 void SecureRandomBytes(std::span<std::uint8_t> out);
 
 // Writes texts::kRandomSlowWarning to standard error: on standard output it would open the pad.
@@ -93,8 +91,5 @@ void WarnOfSlowRandomSource();
 // restores the kernel. Only in the build for tests and fuzz targets, never in the program.
 void testOnlySetRandomFill(RandomFill fill);
 #endif
-
-// Writes the crash report for `failure` and ends the process with status 2.
-[[noreturn]] void DieOfRandomFailure(std::string_view failure);
 
 }  // namespace otpad

@@ -453,7 +453,7 @@ TEST(UsableMemory, FromFixtureTrees) {
 TEST(UsableMemoryBytes, IsSomethingAndNoMoreThanThePhysicalMemory) {
   const std::uint64_t physical =
       static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE);
-  const std::uint64_t usable = UsableMemoryBytes();
+  const std::uint64_t usable = UsableMemory().bytes;
   EXPECT_GT(usable, std::uint64_t{64} << 20);
   EXPECT_LE(usable, physical);
 }

@@ -647,15 +647,7 @@ TEST(SecureRandomRealKernelTest, ProcessSourceFills) {
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::uint8_t b) { return b != 0; }));
 }
 
-TEST(SecureRandomDeathTest, FailureReportGoesToStandardErrorAndEndsWithStatus2) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(DieOfRandomFailure("open /dev/urandom: no such file or directory"),
-              ::testing::ExitedWithCode(2),
-              "^fatal error: secure random source failed: open /dev/urandom: no such file or "
-              "directory\n\n.");
-}
-
-// Beside the crash report: on standard output the line would open the pad.
+// Like the crash report, to standard error: on standard output the line would open the pad.
 TEST(SecureRandomDeathTest, SlowSourceWarningGoesToStandardError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
