@@ -55,13 +55,17 @@ std::string CodePointText(char32_t code_point) {
 }
 
 ExitStatus Render(const Options& options, std::string_view symbols) {
-  std::string missing;
-  const std::optional<Fonts> loaded = LoadFonts(missing);
-  if (!loaded) {
-    Say({texts::kProgramPrefix, texts::kNoFont, missing, texts::kNoFontHint});
+  const LoadedFonts loaded = LoadFonts();
+  if (!loaded.fonts && loaded.file.empty()) {
+    Say({texts::kProgramPrefix, texts::kNoFont, loaded.face, texts::kNoFontHint});
     return kExitFailure;
   }
-  const Fonts& fonts = *loaded;
+  if (!loaded.fonts) {
+    Say({texts::kProgramPrefix, texts::kRenderFailed, texts::kFontFile, loaded.file, " (",
+         loaded.face, texts::kFontUnusable});
+    return kExitFailure;
+  }
+  const Fonts& fonts = *loaded.fonts;
   if (const std::optional<char32_t> bad = Unprintable(options.title, fonts)) {
     Say({texts::kProgramPrefix, texts::kTitleNoGlyph, CodePointText(*bad), texts::kTitleNoGlyphEnd,
          texts::kSeeHelp});

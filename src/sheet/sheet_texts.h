@@ -66,6 +66,9 @@ inline constexpr std::string_view kWriteFailed = "cannot write to standard outpu
 inline constexpr std::string_view kNoFont = "cannot find the font ";
 inline constexpr std::string_view kNoFontHint = " (Debian: apt-get install fonts-dejavu-core)\n";
 inline constexpr std::string_view kRenderFailed = "cannot make the PDF: ";
+// "cannot make the PDF: the font file FILE (FACE) is damaged or unreadable".
+inline constexpr std::string_view kFontFile = "the font file ";
+inline constexpr std::string_view kFontUnusable = ") is damaged or unreadable\n";
 inline constexpr std::string_view kNoMemory = "not enough memory\n";
 
 }  // namespace otpad::sheet::texts
