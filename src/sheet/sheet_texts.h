@@ -28,7 +28,8 @@ inline constexpr std::string_view kHelp =
     "  --version       show the version and exit\n"
     "\n"
     "Every page of the pad holds 100 groups; its first group is its identifier.\n"
-    "Exit status: 0 on success, 1 if the PDF cannot be written, 2 for bad input or options.\n";
+    "Exit status: 0 on success, 1 if the PDF cannot be written, 2 for bad input or options\n"
+    "or when memory runs out.\n";
 
 // The version line is kProgramName, a space and the project's version.
 
