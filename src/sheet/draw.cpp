@@ -8,9 +8,11 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pad_definitions/pad_definitions.h"
@@ -482,33 +484,52 @@ void DrawWorksheet(const Canvas& c) {
   }
 }
 
-cairo_status_t Gather(void* closure, const unsigned char* data, unsigned int length) {
+// The file as cairo hands it out, and why gathering it failed, if it did.
+struct Sink {
+  std::string pdf;
+  cairo_status_t failure = CAIRO_STATUS_SUCCESS;
+};
+
+// Called from cairo's C code, which an exception must not cross. The failure is kept here as
+// well as handed to cairo, so that it counts whatever cairo makes of it.
+cairo_status_t Gather(void* closure, const unsigned char* data, unsigned int length) noexcept {
+  Sink& sink = *static_cast<Sink*>(closure);
+  if (sink.failure != CAIRO_STATUS_SUCCESS) return sink.failure;
   try {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    sink.pdf.append(reinterpret_cast<const char*>(data), length);
   } catch (const std::bad_alloc&) {
-    return CAIRO_STATUS_NO_MEMORY;
+    sink.failure = CAIRO_STATUS_NO_MEMORY;
+  } catch (...) {
+    sink.failure = CAIRO_STATUS_WRITE_ERROR;
   }
-  return CAIRO_STATUS_SUCCESS;
+  return sink.failure;
 }
 
 }  // namespace
 
 Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& options,
                      const Fonts& fonts) {
-  Rendered rendered;
+  Sink sink;
   const PaperSize size = SizeOf(options.paper);
   const std::string heading = options.title.empty() ? std::string(kDefaultHeading) : options.title;
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-      cairo_pdf_surface_create_for_stream(Gather, &rendered.pdf, size.width, size.height));
+      cairo_pdf_surface_create_for_stream(Gather, &sink, size.width, size.height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, heading.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "otpad-sheet");
   // cairo records the time of the run unless told otherwise; an empty date leaves it out.
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
                                  options.creation_date.c_str());
+  // A context in error ignores every later call, cairo_show_page included, and a surface in
+  // error writes nothing more: either leaves a file that looks whole but is cut short.
+  cairo_status_t drawn = CAIRO_STATUS_SUCCESS;
   {
     const std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
     const Canvas canvas{cr.get(), fonts, (size.width - kWidth) / 2, size.width, size.height};
     for (const Page& page : plan.pages) {
+      if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS ||
+          cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        break;
+      }
       DrawHeader(canvas, page, plan, heading);
       switch (page.kind) {
         case PageKind::kPad:
@@ -526,14 +547,14 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
       }
       cairo_show_page(cr.get());
     }
+    drawn = cairo_status(cr.get());
   }
   cairo_surface_finish(surface.get());
-  if (const cairo_status_t status = cairo_surface_status(surface.get());
-      status != CAIRO_STATUS_SUCCESS) {
-    rendered.pdf.clear();
-    rendered.error = cairo_status_to_string(status);
+  // A failure of the sink is the cause of whatever cairo reports after it.
+  for (const cairo_status_t status : {sink.failure, drawn, cairo_surface_status(surface.get())}) {
+    if (status != CAIRO_STATUS_SUCCESS) return Rendered{{}, status};
   }
-  return rendered;
+  return Rendered{std::move(sink.pdf), CAIRO_STATUS_SUCCESS};
 }
 
 }  // namespace otpad::sheet

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cairo.h>
+
 #include <string>
 #include <string_view>
 
@@ -10,15 +12,18 @@
 
 namespace otpad::sheet {
 
-// The PDF, or why there is none (a cairo status), with `pdf` empty.
+// The whole PDF, or why there is none: whenever `status` is not CAIRO_STATUS_SUCCESS, `pdf` is
+// empty. Memory that ran out, in cairo or in gathering the file, is CAIRO_STATUS_NO_MEMORY.
 struct Rendered {
   std::string pdf;
-  std::string error;
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
 };
 
 // Draws every page of `plan` with cairo's PDF surface and returns the whole file. The file is
 // gathered in memory through the surface's write callback and never touches a disk; the caller
-// writes it out in one piece. `symbols` holds the pad's groups, five symbols each.
+// writes it out in one piece. Any failure of the drawing, of the surface or of the gathering
+// gives no file at all. `symbols` holds the pad's groups, five symbols each. Memory running out
+// in this code's own allocations throws std::bad_alloc.
 Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& options,
                      const Fonts& fonts);
 

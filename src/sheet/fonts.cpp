@@ -2,26 +2,62 @@
 #include "sheet/fonts.h"
 
 #include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <array>
+#include <memory>
+#include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
 namespace otpad::sheet {
 namespace {
 
-std::optional<Font> LoadFont(const char* family, bool bold) {
+struct LibraryDeleter {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+using Library = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
+
+// The fontconfig calls this guards return FcFalse only when an allocation failed.
+void Allocated(FcBool done) {
+  if (done != FcTrue) throw std::bad_alloc();
+}
+
+// Whether FreeType opens the file. Only memory that runs out is thrown; any other error means
+// that the file cannot serve (damaged, unreadable, or gone since fontconfig's cache saw it).
+bool Opens(FT_Library library, const char* file, int index) {
+  FT_Face face = nullptr;
+  const FT_Error error = FT_New_Face(library, file, FT_Long{index}, &face);
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  if (error != FT_Err_Ok) return false;
+  FT_Done_Face(face);
+  return true;
+}
+
+enum class Found { kFont, kMissing, kUnusable };
+
+// The face of `family` in the weight asked for, into `font`; when it is unusable, its file into
+// `file`.
+Found LoadFont(FT_Library library, const char* family, bool bold, Font& font, std::string& file) {
   std::unique_ptr<FcPattern, PatternDeleter> wanted(FcPatternCreate());
-  if (!wanted) return std::nullopt;
-  FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(wanted.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(wanted.get(), FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+  if (!wanted) throw std::bad_alloc();
+  Allocated(FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family)));
+  Allocated(
+      FcPatternAddInteger(wanted.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
+  Allocated(FcPatternAddInteger(wanted.get(), FC_SLANT, FC_SLANT_ROMAN));
+  Allocated(FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue));
+  // With the configuration loaded (LoadFonts), substituting fails only for want of memory.
+  Allocated(FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern));
   FcDefaultSubstitute(wanted.get());
   FcResult result = FcResultNoMatch;
   std::unique_ptr<FcPattern, PatternDeleter> found(FcFontMatch(nullptr, wanted.get(), &result));
-  if (!found || result != FcResultMatch) return std::nullopt;
+  // No pattern after a match means the copy of the match could not be made.
+  if (result == FcResultOutOfMemory || (!found && result == FcResultMatch)) {
+    throw std::bad_alloc();
+  }
+  if (!found || result != FcResultMatch) return Found::kMissing;
 
   // fontconfig always answers with some font; only the family asked for will do.
   bool same_family = false;
@@ -32,18 +68,28 @@ std::optional<Font> LoadFont(const char* family, bool bold) {
   int weight = 0;
   if (!same_family || FcPatternGetInteger(found.get(), FC_WEIGHT, 0, &weight) != FcResultMatch ||
       (weight >= FC_WEIGHT_BOLD) != bold) {
-    return std::nullopt;
+    return Found::kMissing;
   }
-  Font font;
+  FcChar8* path = nullptr;
+  int index = 0;
+  if (FcPatternGetString(found.get(), FC_FILE, 0, &path) != FcResultMatch ||
+      FcPatternGetInteger(found.get(), FC_INDEX, 0, &index) != FcResultMatch) {
+    return Found::kMissing;
+  }
+  if (!Opens(library, reinterpret_cast<const char*>(path), index)) {
+    file = reinterpret_cast<const char*>(path);
+    return Found::kUnusable;
+  }
   font.face.reset(cairo_ft_font_face_create_for_pattern(found.get()));
   font.pattern = std::move(found);
-  if (cairo_font_face_status(font.face.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-  return font;
+  const cairo_status_t status = cairo_font_face_status(font.face.get());
+  if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+  return status == CAIRO_STATUS_SUCCESS ? Found::kFont : Found::kMissing;
 }
 
 }  // namespace
 
-std::optional<Fonts> LoadFonts(std::string& missing) {
+LoadedFonts LoadFonts() {
   struct Wanted {
     const char* family;
     bool bold;
@@ -55,16 +101,27 @@ std::optional<Fonts> LoadFonts(std::string& missing) {
       {"DejaVu Sans", false, &Fonts::sans},
       {"DejaVu Sans", true, &Fonts::sans_bold},
   }};
+  // fontconfig falls back on a configuration of its own when the files' is unreadable, so it has
+  // none only when it could not allocate one; and FreeType fails to start only for want of
+  // memory.
+  Allocated(FcInit());
+  FT_Library raw_library = nullptr;
+  if (FT_Init_FreeType(&raw_library) != FT_Err_Ok) throw std::bad_alloc();
+  const Library library(raw_library);
+
+  LoadedFonts loaded;
   Fonts fonts;
   for (const Wanted& wanted : kWanted) {
-    std::optional<Font> font = LoadFont(wanted.family, wanted.bold);
-    if (!font) {
-      missing = std::string(wanted.family) + (wanted.bold ? " Bold" : "");
-      return std::nullopt;
+    Font font;
+    const Found found = LoadFont(library.get(), wanted.family, wanted.bold, font, loaded.file);
+    if (found != Found::kFont) {
+      loaded.face = std::string(wanted.family) + (wanted.bold ? " Bold" : "");
+      return loaded;
     }
-    fonts.*wanted.slot = std::move(*font);
+    fonts.*wanted.slot = std::move(font);
   }
-  return fonts;
+  loaded.fonts = std::move(fonts);
+  return loaded;
 }
 
 bool HasGlyph(const Font& font, char32_t code_point) {

@@ -34,10 +34,19 @@ struct Fonts {
   Font sans_bold;
 };
 
+// The four faces, or the first that cannot be used.
+struct LoadedFonts {
+  std::optional<Fonts> fonts;
+  std::string face;  // the face that cannot be used, as "DejaVu Sans Mono Bold"
+  std::string file;  // its file, when it has one that FreeType cannot open; empty when missing
+};
+
 // Finds the four faces through fontconfig. A face that fontconfig replaces by another family
-// (what it does for a missing font) counts as missing: its name is put in `missing` and nothing
-// is returned, since a sheet in a fallback font may not tell 0 from O.
-std::optional<Fonts> LoadFonts(std::string& missing);
+// (what it does for a missing font) counts as missing, since a sheet in a fallback font may not
+// tell 0 from O. Each file found is opened once with FreeType, because cairo, which opens it
+// again when it draws, reports a file it cannot open as memory run out. Throws std::bad_alloc
+// when fontconfig, FreeType or cairo runs out of memory.
+LoadedFonts LoadFonts();
 
 // Whether the face has a glyph for the character, rather than a box in its place.
 bool HasGlyph(const Font& font, char32_t code_point);

@@ -31,6 +31,12 @@ namespace {
 // Messages to standard error: a failure to write them has nowhere to be reported.
 void Say(std::initializer_list<std::string_view> pieces) { WriteAll(STDERR_FILENO, pieces); }
 
+// Memory ran out, wherever it did: in this program, in cairo or in fontconfig.
+ExitStatus NoMemory() {
+  Say({texts::kProgramPrefix, texts::kNoMemory});
+  return kExitUsage;
+}
+
 // The first character of the title that the font has no glyph for, if any.
 std::optional<char32_t> Unprintable(std::string_view title, const Fonts& fonts) {
   while (!title.empty()) {
@@ -52,21 +58,28 @@ ExitStatus Print(std::initializer_list<std::string_view> pieces) {
 }
 
 ExitStatus Render(const Options& options, std::string_view symbols) {
-  std::string missing;
-  const std::optional<Fonts> fonts = LoadFonts(missing);
-  if (!fonts) {
-    Say({texts::kProgramPrefix, texts::kNoFont, missing, texts::kNoFontHint});
+  const LoadedFonts loaded = LoadFonts();
+  if (!loaded.fonts && loaded.file.empty()) {
+    Say({texts::kProgramPrefix, texts::kNoFont, loaded.face, texts::kNoFontHint});
     return kExitFailure;
   }
-  if (const std::optional<char32_t> bad = Unprintable(options.title, *fonts)) {
+  if (!loaded.fonts) {
+    Say({texts::kProgramPrefix, texts::kRenderFailed, texts::kFontFile, loaded.file, " (",
+         loaded.face, texts::kFontUnusable});
+    return kExitFailure;
+  }
+  const Fonts& fonts = *loaded.fonts;
+  if (const std::optional<char32_t> bad = Unprintable(options.title, fonts)) {
     Say({texts::kProgramPrefix, texts::kTitleNoGlyph, CodePointText(*bad), texts::kTitleNoGlyphEnd,
          texts::kSeeHelp});
     return kExitUsage;
   }
   const Plan plan = PlanSheet(symbols.size() / kGroupSymbols, options.copies, options.extras);
-  const Rendered rendered = RenderSheet(symbols, plan, options, *fonts);
-  if (!rendered.error.empty()) {
-    Say({texts::kProgramPrefix, texts::kRenderFailed, rendered.error, "\n"});
+  const Rendered rendered = RenderSheet(symbols, plan, options, fonts);
+  if (rendered.status == CAIRO_STATUS_NO_MEMORY) return NoMemory();
+  if (rendered.status != CAIRO_STATUS_SUCCESS) {
+    Say({texts::kProgramPrefix, texts::kRenderFailed, cairo_status_to_string(rendered.status),
+         "\n"});
     return kExitFailure;
   }
   // The whole file in one write: a reader never sees half a PDF from a run that succeeded.
@@ -142,8 +155,6 @@ int main(int argc, char** argv) {
   try {
     return otpad::sheet::Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    otpad::WriteAll(STDERR_FILENO,
-                    {otpad::sheet::texts::kProgramPrefix, otpad::sheet::texts::kNoMemory});
-    return otpad::kExitUsage;
+    return otpad::sheet::NoMemory();
   }
 }

@@ -28,7 +28,8 @@ inline constexpr std::string_view kHelp =
     "  --version       show the version and exit\n"
     "\n"
     "Every page of the pad holds 100 groups; its first group is its identifier.\n"
-    "Exit status: 0 on success, 1 if the PDF cannot be written, 2 for bad input or options.\n";
+    "Exit status: 0 on success, 1 if the PDF cannot be written, 2 for bad input or options\n"
+    "or when memory runs out.\n";
 
 // The version line is kProgramName, a space and the project's version.
 
@@ -85,6 +86,9 @@ inline constexpr std::string_view kWriteFailed = "cannot write to standard outpu
 inline constexpr std::string_view kNoFont = "cannot find the font ";
 inline constexpr std::string_view kNoFontHint = " (Debian: apt-get install fonts-dejavu-core)\n";
 inline constexpr std::string_view kRenderFailed = "cannot make the PDF: ";
+// "cannot make the PDF: the font file FILE (FACE) is damaged or unreadable".
+inline constexpr std::string_view kFontFile = "the font file ";
+inline constexpr std::string_view kFontUnusable = ") is damaged or unreadable\n";
 inline constexpr std::string_view kNoMemory = "not enough memory\n";
 
 }  // namespace otpad::sheet::texts

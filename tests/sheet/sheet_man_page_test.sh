@@ -44,6 +44,13 @@ for status in 0 1 2; do
   section "EXIT STATUS" | grep -A1 '^\.TP' | grep -qx "\.B $status" ||
     fail "the exit status $status has no entry in EXIT STATUS"
 done
+# The messages that end a run, under the status they give.
+for entry in "1:cannot write to standard output:" "1:cannot find the font" \
+  "1:cannot make the PDF:" "2:not enough memory"; do
+  status=${entry%%:*} text=${entry#*:}
+  section "EXIT STATUS" | awk -v s=".B $status" '/^\.TP/ { getline; on = ($0 == s); next } on' |
+    grep -qF "otpad\\-sheet: $text" || fail "EXIT STATUS does not give '$text' under $status"
+done
 # What the section on paper must say, each as a word the page uses.
 for text in "two copies" "in person" "each direction" "one message" "in clear" "fresh page" \
   "length of the message" "Destroy" "tmpfs" "dice"; do

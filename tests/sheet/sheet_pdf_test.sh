@@ -3,13 +3,18 @@
 # Reads otpad-sheet's PDFs back with real PDF tools: every group of the pad, in order, on the
 # pages of every copy (pdftotext), the page count (pdfinfo), the file's structure (qpdf --check),
 # the fonts embedded (pdffonts), the addition and dice tables as printed, the same bytes for the
-# same pad with no date of making but SOURCE_DATE_EPOCH's, and the heading of a blank title. Exits 77 (skipped)
-# when poppler-utils or qpdf are missing.
+# same pad with no date of making but SOURCE_DATE_EPOCH's, and the heading of a blank title. A
+# PDF is written only when it is whole: a damaged font, and limits on the address space from the
+# least under which the program starts, give the whole file or a refusal with nothing on
+# standard output. Exits 77 (skipped) when poppler-utils or qpdf are missing.
 #
-#   sheet_pdf_test.sh OTPAD_SHEET OTPAD
+#   sheet_pdf_test.sh OTPAD_SHEET OTPAD OTPAD_SHEET_UNSANITIZED
+#
+# The third is the same program built without the sanitizers, which do not start under a limit
+# on the address space.
 set -euo pipefail
 
-sheet=$1 otpad=$2
+sheet=$1 otpad=$2 unsanitized=$3
 for tool in pdftotext pdfinfo pdffonts qpdf; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (apt-get install poppler-utils qpdf)"
@@ -147,6 +152,120 @@ for title in "   " $'\xc2\xa0\xe3\x80\x80'; do
   [[ $info_title == "One-time pad" ]] || fail "--title '$title': /Title is '$info_title'"
   pdftotext -l 1 "$work/pdf" - | grep -qx "One-time pad" ||
     fail "--title '$title': the first page is not headed 'One-time pad'"
+done
+
+# A damaged font: a private fontconfig setup holding copies of the four faces, its cache built
+# by a run that succeeds, then the first 4 KiB of the mono face zeroed. cairo would draw the
+# pages without its glyphs, and report that as memory run out; the font is refused instead.
+dejavu=/usr/share/fonts/truetype/dejavu
+faces=(DejaVuSansMono.ttf DejaVuSansMono-Bold.ttf DejaVuSans.ttf DejaVuSans-Bold.ttf)
+if (cd "$dejavu" 2>/dev/null && ls "${faces[@]}" >/dev/null 2>&1); then
+  mkdir "$work/fonts" "$work/fontcache"
+  for face in "${faces[@]}"; do cp "$dejavu/$face" "$work/fonts/"; done
+  cat >"$work/fonts.conf" <<END
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$work/fonts</dir>
+  <cachedir>$work/fontcache</cachedir>
+</fontconfig>
+END
+  "$otpad" -generate -chunks 250 >"$work/pad"
+  what="a private fontconfig setup"
+  if FONTCONFIG_FILE=$work/fonts.conf "$sheet" <"$work/pad" >"$work/pdf"; then
+    check_file "$work/pdf" "$what" 6
+  else
+    fail "$what: status $?"
+  fi
+  [[ -n $(ls "$work/fontcache") ]] || fail "$what: the run left no cache in its cache directory"
+  dd if=/dev/zero of="$work/fonts/DejaVuSansMono.ttf" bs=4096 count=1 conv=notrunc status=none
+  what="a damaged DejaVuSansMono.ttf"
+  status=0
+  FONTCONFIG_FILE=$work/fonts.conf "$sheet" <"$work/pad" >"$work/pdf" 2>"$work/err" || status=$?
+  ((status == 1)) || fail "$what: status $status, not 1"
+  [[ ! -s $work/pdf ]] || fail "$what: $(wc -c <"$work/pdf") bytes on standard output"
+  expected="otpad-sheet: cannot make the PDF: the font file $work/fonts/DejaVuSansMono.ttf"
+  expected+=" (DejaVu Sans Mono) is damaged or unreadable"
+  [[ $(cat "$work/err") == "$expected" ]] ||
+    fail "$what: standard error is"$'\n'"$(cat "$work/err")"$'\n'"not"$'\n'"$expected"
+else
+  echo "not checked: a damaged font (no ${faces[*]} in $dejavu)"
+fi
+
+# Memory: limits on the address space from the least under which the program starts (it shows
+# --help) to the least under which it gives the whole PDF, and limits between. Each run gives the
+# whole file (status 0, nothing on standard error, the pages, and the bytes of a run under 256
+# MiB; qpdf accepts it) or refuses (status 2, the one line, nothing on standard output), and at
+# least one refuses. The largest pad takes ten seconds to draw: it is run only in the first
+# megabytes above the start, where runs fail on their first pages, and its size is not known.
+
+# Runs the unsanitized program with $options on $pad under an address space of $1 KiB.
+limited() {
+  status=0
+  (ulimit -v "$1" && exec "$unsanitized" "${options[@]}") <"$pad" >"$work/out" 2>"$work/err" ||
+    status=$?
+}
+starts() { (ulimit -v "$1" && exec "$unsanitized" --help) >/dev/null 2>&1; }
+whole() {
+  ((status == 0)) && [[ ! -s $work/err ]] &&
+    [[ $(qpdf --show-npages "$work/out" 2>/dev/null) == "$pages" ]] &&
+    [[ $size == any || $(wc -c <"$work/out") == "$size" ]] &&
+    qpdf --check "$work/out" >/dev/null 2>&1
+}
+gives_whole() {
+  limited "$1"
+  whole
+}
+# The least limit in KiB, to 64 KiB, in ($2, $3] under which the command $1 succeeds, given that
+# it does under $3.
+least() {
+  local command=$1 low=$2 high=$3 middle
+  while ((high - low > 64)); do
+    middle=$(((low + high) / 2))
+    if "$command" "$middle"; then high=$middle; else low=$middle; fi
+  done
+  echo "$high"
+}
+
+for chunks in 12 10000 100000; do "$otpad" -generate -chunks "$chunks" >"$work/pad-$chunks"; done
+start=$(least starts 0 $((1 << 20)))
+no_memory="otpad-sheet: not enough memory"
+# chunks | the options, separated by ';' | the pages | how far above the start the limits go, in
+# KiB, or empty: up to the least limit that gives the whole PDF | in how many steps
+sweeps=(
+  "12||2||24"
+  "10000|--copies;2;--table;--paper;letter;--title;Alice to Bob|202||16"
+  "100000|--copies;10;--table;--dice;--worksheet|10030|4096|16"
+)
+for sweep in "${sweeps[@]}"; do
+  IFS='|' read -r chunks args pages span steps <<<"$sweep"
+  options=()
+  [[ -z $args ]] || IFS=';' read -ra options <<<"$args"
+  pad=$work/pad-$chunks
+  what="$chunks chunks${options:+ ${options[*]}}"
+  size=any
+  if [[ -z $span ]]; then
+    gives_whole $((1 << 18)) || {
+      fail "$what: no whole PDF under 256 MiB (status $status)"
+      continue
+    }
+    size=$(wc -c <"$work/out")
+    span=$(($(least gives_whole "$start" $((1 << 18))) - start))
+    echo "$what: starts under $start KiB, gives the PDF under $((start + span)) KiB"
+  fi
+  refusals=0
+  for ((step = 0; step <= steps; step++)); do
+    limit=$((start + span * step / steps))
+    limited "$limit"
+    whole && continue
+    refusals=$((refusals + 1))
+    if ((status != 2)) || [[ -s $work/out || $(cat "$work/err") != "$no_memory" ]]; then
+      got="$(wc -c <"$work/out") bytes"
+      got+=" and $(qpdf --show-npages "$work/out" 2>/dev/null || echo no) pages"
+      fail "$what under $limit KiB: status $status, $got on standard output, standard error:"$'\n'"$(cat "$work/err")"
+    fi
+  done
+  ((refusals > 0)) || fail "$what: no run from $start to $((start + span)) KiB ran out of memory"
 done
 
 echo "otpad-sheet PDFs: $failures failed"
