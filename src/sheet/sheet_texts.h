@@ -58,7 +58,7 @@ inline constexpr std::string_view kTwoDashes = " (options take two dashes: ";
 
 // Standard output must not be a terminal.
 inline constexpr std::string_view kStdoutIsTerminal =
-    "standard output is a terminal, and a PDF is no text for it: redirect it to a file or a "
+    "standard output is a terminal: otpad-sheet writes a PDF, so redirect it to a file or a "
     "printer, as in: otpad -generate | otpad-sheet > pads.pdf, or: otpad -generate | otpad-sheet | "
     "lp\n";
 

@@ -122,8 +122,8 @@ if command -v script >/dev/null; then
   script -qec "$(printf '%q' "$sheet") </dev/null 2>$(printf '%q' "$work/err")" /dev/null \
     >"$work/out" || status=$?
   ((status == 2)) || fail "on a terminal: status $status, not 2"
-  grep -qx "${p}standard output is a terminal, .* redirect it to a file or a printer, .*| lp" \
-    "$work/err" || fail "on a terminal, standard error is: $(cat "$work/err")"
+  [[ $(cat "$work/err") == "${p}standard output is a terminal: otpad-sheet writes a PDF, so redirect it to a file or a printer, as in: otpad -generate | otpad-sheet > pads.pdf, or: otpad -generate | otpad-sheet | lp" ]] ||
+    fail "on a terminal, standard error is: $(cat "$work/err")"
 else
   echo "not checked: a terminal on standard output (script is missing)"
 fi
