@@ -62,6 +62,11 @@ inline constexpr std::string_view kStdoutIsTerminal =
     "printer, as in: otpad -generate | otpad-sheet > pads.pdf, or: otpad -generate | otpad-sheet | "
     "lp\n";
 
+// Said once, before reading, when standard input is a terminal: the program would otherwise
+// wait for the pad with nothing on the screen.
+inline constexpr std::string_view kReadingTerminal =
+    "reading the pad from the terminal; end it with Ctrl-D on a line of its own\n";
+
 // The input. A refusal of the pad text is "line L, column C: " and one of the texts in
 // pad_reader.cpp.
 inline constexpr std::string_view kReadFailed = "cannot read standard input: ";
