@@ -25,7 +25,7 @@ _otpad_sheet() {
   # a word that no blank separates from the one before belongs to it. Without COMP_LINE (a caller
   # that sets COMP_WORDS alone) the words are taken as they are.
   # COMP_POINT counts bytes, so the line is cut in bytes too.
-  local LC_ALL=C line i word args=() rest
+  local LC_ALL=C line i word args=() rest REPLY
   if [[ -v COMP_LINE ]]; then
     line=${COMP_LINE:0:${COMP_POINT:-${#COMP_LINE}}}
   else
