@@ -119,6 +119,7 @@ ExitStatus Run(int argc, char** argv) {
     Say({texts::kProgramPrefix, texts::kStdoutIsTerminal});
     return kExitUsage;
   }
+  if (isatty(STDIN_FILENO) == 1) Say({texts::kProgramPrefix, texts::kReadingTerminal});
   const Input input = ReadAll(STDIN_FILENO, kMaxInputBytes);
   if (input.outcome == InputOutcome::kFailed) {
     Say({texts::kProgramPrefix, texts::kReadFailed, ErrorText(input.error), "\n"});

@@ -59,9 +59,14 @@ inline constexpr std::string_view kTwoDashes = " (options take two dashes: ";
 
 // Standard output must not be a terminal.
 inline constexpr std::string_view kStdoutIsTerminal =
-    "standard output is a terminal, and a PDF is no text for it: redirect it to a file or a "
+    "standard output is a terminal: otpad-sheet writes a PDF, so redirect it to a file or a "
     "printer, as in: otpad -generate | otpad-sheet > pads.pdf, or: otpad -generate | otpad-sheet | "
     "lp\n";
+
+// Said once, before reading, when standard input is a terminal: the program would otherwise
+// wait for the pad with nothing on the screen.
+inline constexpr std::string_view kReadingTerminal =
+    "reading the pad from the terminal; end it with Ctrl-D on a line of its own\n";
 
 // The input. A refusal of the pad text is "line L, column C: " and one of the texts in
 // pad_reader.cpp.

@@ -30,12 +30,16 @@ check_installed_tree() {
     "$prefix/share/doc/otpad/addition-table.txt" \
     "$prefix/share/doc/otpad/changelog.gz" \
     "$prefix/share/doc/otpad/copyright" \
+    "$prefix/share/fish/vendor_completions.d/otpad.fish" \
     "$prefix/share/man/man1/otpad.1.gz" \
     "$prefix/share/zsh/$zsh_dir/_otpad")
   if ((with_sheet)); then
     expected=$(printf '%s\n' "$expected" "$prefix/bin/otpad-sheet" \
+      "$prefix/share/bash-completion/completions/otpad-sheet" \
       "$prefix/share/doc/otpad-sheet/changelog.gz" "$prefix/share/doc/otpad-sheet/copyright" \
-      "$prefix/share/man/man1/otpad-sheet.1.gz")
+      "$prefix/share/fish/vendor_completions.d/otpad-sheet.fish" \
+      "$prefix/share/man/man1/otpad-sheet.1.gz" \
+      "$prefix/share/zsh/$zsh_dir/_otpad-sheet")
   fi
   expected=$(sed '/^$/d' <<<"$expected" | LC_ALL=C sort)
   actual=$(cd "$root" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort)
@@ -86,18 +90,49 @@ check_installed_tree() {
     [[ $found == "$page" ]] || fail "man looks up otpad as '$found', not $page"
   fi
 
-  local completion=$base/share/bash-completion/completions/otpad
-  if [[ -f $completion ]]; then
-    cmp -s "$completion" "$src/completions/otpad.bash" ||
-      fail "$completion is not completions/otpad.bash"
-    out=$(bash --norc --noprofile -c \
-      'source "$1" && COMP_WORDS=(otpad -g) COMP_CWORD=1 && _otpad && echo "${COMPREPLY[*]}"' \
-      bash "$completion" 2>&1)
-    [[ $out == -generate ]] || fail "the installed bash completion completes 'otpad -g' as '$out'"
-  fi
-  [[ ! -f $base/share/zsh/$zsh_dir/_otpad ]] ||
-    cmp -s "$base/share/zsh/$zsh_dir/_otpad" "$src/completions/_otpad" ||
-    fail "the installed zsh completion is not completions/_otpad"
+  # Each program's completions are the files of completions/, and each shell finds them where
+  # they are: bash loads its file, fish looks the program's file up by name.
+  local program typed want completion
+  for program in otpad otpad-sheet; do
+    if [[ $program == otpad ]]; then
+      typed=-g want=-generate
+    else
+      typed=--pa want=--paper
+    fi
+    completion=$base/share/bash-completion/completions/$program
+    if [[ -f $completion ]]; then
+      cmp -s "$completion" "$src/completions/$program.bash" ||
+        fail "$completion is not completions/$program.bash"
+      out=$(bash --norc --noprofile -c \
+        'source "$1" && COMP_WORDS=("$2" "$3") COMP_CWORD=1 &&
+         handler=$(complete -p "$2") && handler=${handler#*-F } && ${handler%% *} &&
+         echo "${COMPREPLY[*]}"' bash "$completion" "$program" "$typed" 2>&1)
+      [[ $out == "$want" ]] ||
+        fail "the installed bash completion completes '$program $typed' as '$out'"
+    fi
+    completion=$base/share/zsh/$zsh_dir/_$program
+    [[ ! -f $completion ]] || cmp -s "$completion" "$src/completions/_$program" ||
+      fail "the installed zsh completion $completion is not completions/_$program"
+    completion=$base/share/fish/vendor_completions.d/$program.fish
+    if [[ -f $completion ]]; then
+      cmp -s "$completion" "$src/completions/$program.fish" ||
+        fail "$completion is not completions/$program.fish"
+      if command -v fish >/dev/null; then
+        # fish looks in vendor_completions.d under each directory of XDG_DATA_DIRS, for a
+        # program on the PATH; the user's own configuration is left out.
+        local home
+        home=$(mktemp -d)
+        # shellcheck disable=SC2016
+        out=$(env HOME="$home" XDG_CONFIG_HOME="$home" XDG_DATA_HOME="$home" \
+          XDG_DATA_DIRS="$base/share" PATH="$base/bin:$PATH" fish -c \
+          'complete --do-complete="$argv[1] $argv[2]" | string replace -r "\t.*" ""' \
+          "$program" "$typed" 2>&1) || true
+        rm -rf "$home"
+        [[ $out == "$want" ]] ||
+          fail "the installed fish completion completes '$program $typed' as '$out'"
+      fi
+    fi
+  done
   check_licence_and_news "$base/share/doc/otpad" "$src" "$build"
   check_licence_and_news "$base/share/doc/otpad-sheet" "$src" "$build"
   for file in README.md docs/addition-table.txt; do

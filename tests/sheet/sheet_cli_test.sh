@@ -3,8 +3,8 @@
 # Runs otpad-sheet as a user would and checks what it says: bad input (a pad whose pages share an
 # identifier included), bad options and a bad SOURCE_DATE_EPOCH each give status 2, one line on
 # standard error and nothing on standard output; a terminal on standard output is refused; a
-# failed write gives status 1, for --help and --version too; --help and --version; and the
-# process is not dumpable while it holds the pad.
+# failed write gives status 1, for --help and --version too; a pad typed on a terminal is
+# announced; --help and --version; and the process is not dumpable while it holds the pad.
 #
 #   sheet_cli_test.sh OTPAD_SHEET OTPAD VERSION
 set -euo pipefail
@@ -116,16 +116,56 @@ SOURCE_DATE_EPOCH=$'1\n2' "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" || st
 SOURCE_DATE_EPOCH='' "$sheet" <"$work/pad" >"$work/out" 2>"$work/err" ||
   fail "SOURCE_DATE_EPOCH empty: status $?, $(cat "$work/err")"
 
-# A terminal on standard output is refused before anything is read.
+# A terminal on standard output is refused before anything is read, whatever standard input is;
+# with the terminal on standard input as well, the refusal is all that is said.
 if command -v script >/dev/null; then
-  status=0
-  script -qec "$(printf '%q' "$sheet") </dev/null 2>$(printf '%q' "$work/err")" /dev/null \
-    >"$work/out" || status=$?
-  ((status == 2)) || fail "on a terminal: status $status, not 2"
-  grep -qx "${p}standard output is a terminal, .* redirect it to a file or a printer, .*| lp" \
-    "$work/err" || fail "on a terminal, standard error is: $(cat "$work/err")"
+  refusal="${p}standard output is a terminal: otpad-sheet writes a PDF, so redirect it to a file or a printer, as in: otpad -generate | otpad-sheet > pads.pdf, or: otpad -generate | otpad-sheet | lp"
+  for input in "</dev/null" ""; do
+    status=0
+    script -qec "$(printf '%q' "$sheet") $input 2>$(printf '%q' "$work/err")" /dev/null \
+      </dev/null >"$work/out" || status=$?
+    ((status == 2)) || fail "on a terminal (input '$input'): status $status, not 2"
+    [[ $(cat "$work/err") == "$refusal" ]] ||
+      fail "on a terminal (input '$input'), standard error is: $(cat "$work/err")"
+  done
 else
   echo "not checked: a terminal on standard output (script is missing)"
+fi
+
+# A pad typed on a terminal: before reading, one line says how to end it; the pad ends with
+# Ctrl-D at the start of a line, and its PDF is the one it gives from a file. Read from a file
+# or a pipe, nothing is said.
+reading="${p}reading the pad from the terminal; end it with Ctrl-D on a line of its own"
+"$sheet" <"$work/pad" >"$work/from-file.pdf" 2>"$work/err" || fail "from a file: status $?"
+[[ ! -s $work/err ]] || fail "reading a file, standard error is: $(cat "$work/err")"
+"$otpad" -generate -chunks 12 | "$sheet" >"$work/out" 2>"$work/err" || fail "from a pipe: status $?"
+[[ ! -s $work/err ]] || fail "reading a pipe, standard error is: $(cat "$work/err")"
+if command -v script >/dev/null; then
+  # The keys reach the terminal through a FIFO, so that the pad is typed only once the line is
+  # there, or the wait for it has given up.
+  mkfifo "$work/keys"
+  script -qec "$(printf '%q' "$sheet") >$(printf '%q' "$work/typed.pdf") 2>$(printf '%q' "$work/err")" \
+    /dev/null <"$work/keys" >"$work/screen" &
+  pid=$!
+  exec 3>"$work/keys"
+  for ((i = 0; i < 3000; i++)); do
+    [[ -s $work/err ]] && break
+    sleep 0.01
+  done
+  [[ $(cat "$work/err") == "$reading" ]] ||
+    fail "before a pad is typed on a terminal, standard error is"$'\n'"$(cat "$work/err")"$'\n'"not"$'\n'"$reading"
+  cat "$work/pad" >&3
+  printf '\004' >&3
+  exec 3>&-
+  status=0
+  wait "$pid" || status=$?
+  ((status == 0)) || fail "a pad typed on a terminal: status $status: $(cat "$work/err")"
+  [[ $(cat "$work/err") == "$reading" ]] ||
+    fail "after a pad typed on a terminal, standard error is"$'\n'"$(cat "$work/err")"
+  cmp -s "$work/typed.pdf" "$work/from-file.pdf" ||
+    fail "the PDF of a pad typed on a terminal is not that of the same pad in a file"
+else
+  echo "not checked: a pad typed on a terminal (script is missing)"
 fi
 
 # A write that fails: status 1 and the system's reason.
