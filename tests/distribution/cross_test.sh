@@ -5,11 +5,19 @@
 # with the other. A fault of byte order or word size in the chunk loop, or a loop that only one
 # machine runs, shows here. qemu-user maps no vDSO, so the system call serves the random bytes.
 #
-#   cross_test.sh FOREIGN_OTPAD QEMU NATIVE_OTPAD
+#   cross_test.sh [--dynamic] FOREIGN_OTPAD QEMU NATIVE_OTPAD
 # for example
 #   cross_test.sh build/release-aarch64/otpad qemu-aarch64-static build/release/otpad
+# The foreign program must be static, unless --dynamic allows a dynamically linked one (for a C
+# library that cannot link a static PIE); qemu then finds the target's libraries in the
+# directory that QEMU_LD_PREFIX names (/usr/s390x-linux-gnu, say).
 set -euo pipefail
 
+static=1
+if [[ ${1-} == --dynamic ]]; then
+  static=0
+  shift
+fi
 foreign=$1 qemu=$2 native=$3
 for tool in "$qemu" readelf; do
   if ! command -v "$tool" >/dev/null; then
@@ -34,11 +42,13 @@ machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
 foreign_machine=$(machine "$foreign")
 native_machine=$(machine "$native")
 
-# Static, so that qemu needs no libraries of the other machine, and really of another machine.
+# Really of another machine, and static as released.
 built_as_released() {
   [[ $foreign_machine != "$native_machine" ]] ||
     fail "$foreign is for this machine ($native_machine)"
-  ! readelf -lW "$foreign" | grep -q 'INTERP' || fail "$foreign asks for a dynamic loader"
+  if ((static)); then
+    ! readelf -lW "$foreign" | grep -q 'INTERP' || fail "$foreign asks for a dynamic loader"
+  fi
   readelf -hW "$foreign" | grep -q 'DYN (' || fail "$foreign is not position-independent"
 }
 check built_as_released
