@@ -209,8 +209,9 @@ class ChunkWriter {
  public:
   ChunkWriter(const RandomFill& fill, std::size_t chunks) : fill_(fill), chunks_(chunks) {}
 
-  // Fills [out, out + 6 * chunks) with the pad's chunks.
-  void Write(char* out, ChunkLoop loop) {
+  // Fills [out, out + 6 * chunks) with the pad's chunks. Off x86-64 the only loop is the scalar
+  // one, so `loop` is not read there.
+  void Write(char* out, [[maybe_unused]] ChunkLoop loop) {
 #if defined(__x86_64__)
     if (loop == ChunkLoop::kAvx2) {
       WriteEightAtATime(out);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -287,8 +288,13 @@ void WriteOptionList(std::span<const Spec> specs, const Sink& sink) {
   std::vector<const Spec*> sorted;
   sorted.reserve(specs.size());
   for (const Spec& spec : specs) sorted.push_back(&spec);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Spec* a, const Spec* b) { return a->name < b->name; });
+  // By name, and options of one name in the table's order: what a stable sort gives, without
+  // std::stable_sort, whose buffer comes from the deprecated std::get_temporary_buffer (clang
+  // warns of it inside libstdc++).
+  std::sort(sorted.begin(), sorted.end(), [](const Spec* a, const Spec* b) {
+    if (a->name != b->name) return a->name < b->name;
+    return std::less<const Spec*>()(a, b);
+  });
 
   for (const Spec* spec : sorted) {
     std::string entry = "  -" + std::string(spec->name);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace otpad {
 namespace {
@@ -24,52 +26,129 @@ struct StateParams {
   std::uint32_t reserved[13];
 };
 
-// The address of a function the vDSO exports, or nullptr. Reads the vDSO's own ELF image; only
-// its SysV hash table is used for the symbol count, which x86-64 kernels always provide.
-void* FindVdsoFunction(const char* name) {
-  const auto base = static_cast<std::uintptr_t>(getauxval(AT_SYSINFO_EHDR));
-  if (base == 0) return nullptr;
-  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(base);
+// The dynamic tables of a vDSO's ELF image, at their addresses in this process.
+struct DynamicTables {
+  std::uintptr_t load_offset = 0;  // added to an address in the image: one in this process
+  const Elf64_Sym* symbols = nullptr;
+  const char* names = nullptr;
+  const Elf64_Word* hash = nullptr;
+  const Elf64_Versym* symbol_versions = nullptr;  // these two only where symbols are versioned
+  const Elf64_Verdef* versions = nullptr;
+};
+
+// The tables of the 64-bit image at `image`, or nullopt where it lacks one that is needed. Only
+// the SysV hash table is used, for the symbol count: a vDSO without one is not used.
+std::optional<DynamicTables> ReadDynamicTables(std::uintptr_t image) {
+  if (image == 0) return std::nullopt;
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image);
   if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
       header->e_ident[EI_CLASS] != ELFCLASS64) {
-    return nullptr;
+    return std::nullopt;
   }
 
-  const auto* segments = reinterpret_cast<const Elf64_Phdr*>(base + header->e_phoff);
-  std::uintptr_t load_offset = 0;
+  const auto* segments = reinterpret_cast<const Elf64_Phdr*>(image + header->e_phoff);
+  DynamicTables tables;
   bool loaded = false;
   const Elf64_Dyn* dynamic = nullptr;
   for (int i = 0; i < header->e_phnum; ++i) {
     if (segments[i].p_type == PT_LOAD && !loaded) {
-      load_offset = base + segments[i].p_offset - segments[i].p_vaddr;
+      tables.load_offset = image + segments[i].p_offset - segments[i].p_vaddr;
       loaded = true;
     } else if (segments[i].p_type == PT_DYNAMIC) {
-      dynamic = reinterpret_cast<const Elf64_Dyn*>(base + segments[i].p_offset);
+      dynamic = reinterpret_cast<const Elf64_Dyn*>(image + segments[i].p_offset);
     }
   }
-  if (!loaded || dynamic == nullptr) return nullptr;
+  if (!loaded || dynamic == nullptr) return std::nullopt;
 
-  const Elf64_Sym* symbols = nullptr;
-  const char* names = nullptr;
-  const Elf64_Word* hash = nullptr;
   for (const Elf64_Dyn* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
-    const std::uintptr_t address = load_offset + entry->d_un.d_ptr;
-    if (entry->d_tag == DT_SYMTAB) symbols = reinterpret_cast<const Elf64_Sym*>(address);
-    if (entry->d_tag == DT_STRTAB) names = reinterpret_cast<const char*>(address);
-    if (entry->d_tag == DT_HASH) hash = reinterpret_cast<const Elf64_Word*>(address);
-  }
-  if (symbols == nullptr || names == nullptr || hash == nullptr) return nullptr;
-
-  const Elf64_Word symbol_count = hash[1];  // the hash table's chain count
-  for (Elf64_Word i = 0; i < symbol_count; ++i) {
-    const Elf64_Sym& symbol = symbols[i];
-    if (ELF64_ST_TYPE(symbol.st_info) == STT_FUNC && symbol.st_shndx != SHN_UNDEF &&
-        std::strcmp(names + symbol.st_name, name) == 0) {
-      return reinterpret_cast<void*>(load_offset + symbol.st_value);
+    const std::uintptr_t address = tables.load_offset + entry->d_un.d_ptr;
+    switch (entry->d_tag) {
+      case DT_SYMTAB:
+        tables.symbols = reinterpret_cast<const Elf64_Sym*>(address);
+        break;
+      case DT_STRTAB:
+        tables.names = reinterpret_cast<const char*>(address);
+        break;
+      case DT_HASH:
+        tables.hash = reinterpret_cast<const Elf64_Word*>(address);
+        break;
+      case DT_VERSYM:
+        tables.symbol_versions = reinterpret_cast<const Elf64_Versym*>(address);
+        break;
+      case DT_VERDEF:
+        tables.versions = reinterpret_cast<const Elf64_Verdef*>(address);
+        break;
+      default:
+        break;
     }
+  }
+  if (tables.symbols == nullptr || tables.names == nullptr || tables.hash == nullptr) {
+    return std::nullopt;
+  }
+  return tables;
+}
+
+// The symbol version of entry `index` of the symbol table, or nullopt where it has none. An
+// unversioned symbol's is the image's own name (linux-vdso.so.1, say).
+std::optional<std::string_view> SymbolVersion(const DynamicTables& tables, Elf64_Word index) {
+  if (tables.symbol_versions == nullptr || tables.versions == nullptr) return std::nullopt;
+  const Elf64_Half version_index = tables.symbol_versions[index] & 0x7fff;  // less "hidden"
+  for (const Elf64_Verdef* version = tables.versions;;
+       version = reinterpret_cast<const Elf64_Verdef*>(reinterpret_cast<const char*>(version) +
+                                                       version->vd_next)) {
+    if (version->vd_ndx == version_index) {
+      const auto* aux = reinterpret_cast<const Elf64_Verdaux*>(
+          reinterpret_cast<const char*>(version) + version->vd_aux);
+      return std::string_view(tables.names + aux->vda_name);
+    }
+    if (version->vd_next == 0) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<VdsoNaming> ThisMachinesVdsoNaming() {
+  // The prefix and version of the vDSO's functions on each machine, as the vDSO(7) manual page
+  // lists them; a later function such as getrandom goes into the same version.
+#if defined(__x86_64__)
+  return VdsoNaming{.prefix = "__vdso_", .version = "LINUX_2.6"};
+#elif defined(__aarch64__)
+  return VdsoNaming{.prefix = "__kernel_", .version = "LINUX_2.6.39"};
+#elif defined(__s390x__)
+  return VdsoNaming{.prefix = "__kernel_", .version = "LINUX_2.6.29"};
+#elif defined(__riscv) && __riscv_xlen == 64
+  return VdsoNaming{.prefix = "__vdso_", .version = "LINUX_4.15"};
+#elif defined(__loongarch64)
+  // Its version is not in the manual page, so any version will do.
+  return VdsoNaming{.prefix = "__vdso_", .version = ""};
+#else
+  // powerpc64's vDSO (__kernel_getrandom, LINUX_2.6.15) reports a failure as the system call
+  // does, with a positive errno and a flag in the condition register that a call from C cannot
+  // see: a failure would read as bytes written. 32-bit machines have 32-bit vDSO images.
+  return std::nullopt;
+#endif
+}
+
+void* FindVdsoFunction(std::uintptr_t image, const VdsoNaming& naming, std::string_view function) {
+  const std::optional<DynamicTables> tables = ReadDynamicTables(image);
+  if (!tables) return nullptr;
+  const bool check_version =
+      !naming.version.empty() && tables->symbol_versions != nullptr && tables->versions != nullptr;
+  const Elf64_Word symbol_count = tables->hash[1];  // the hash table's chain count
+  for (Elf64_Word i = 0; i < symbol_count; ++i) {
+    const Elf64_Sym& symbol = tables->symbols[i];
+    const std::string_view name = tables->names + symbol.st_name;
+    if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF ||
+        !name.starts_with(naming.prefix) || name.substr(naming.prefix.size()) != function) {
+      continue;
+    }
+    if (check_version && SymbolVersion(*tables, i) != naming.version) continue;
+    return reinterpret_cast<void*>(tables->load_offset + symbol.st_value);
   }
   return nullptr;
 }
+
+namespace {
 
 struct Vdso {
   VdsoFunction getrandom = nullptr;
@@ -78,7 +157,10 @@ struct Vdso {
 };
 
 Vdso LoadVdso() {
-  const auto getrandom = reinterpret_cast<VdsoFunction>(FindVdsoFunction("__vdso_getrandom"));
+  const std::optional<VdsoNaming> naming = ThisMachinesVdsoNaming();
+  if (!naming) return {};
+  const auto getrandom = reinterpret_cast<VdsoFunction>(
+      FindVdsoFunction(getauxval(AT_SYSINFO_EHDR), *naming, "getrandom"));
   if (getrandom == nullptr) return {};
   // No buffer, no length, no flags and a state size of ~0: the vDSO describes its state.
   StateParams params{};

@@ -237,6 +237,28 @@ TEST_F(FlagsTest, OptionListLayoutRules) {
   EXPECT_EQ(calls_, expected);
 }
 
+// Options that share a name are listed in the table's order, however many there are: enough of
+// them that a sort which does not keep the order of equal names would reorder them.
+TEST_F(FlagsTest, OptionListKeepsTheOrderOfEqualNames) {
+  constexpr std::string_view kNames[] = {"c", "a", "b"};
+  std::vector<std::string> helps;
+  for (int i = 0; i < 64; ++i) helps.push_back("entry " + std::to_string(i));
+  std::vector<Spec> specs;
+  for (std::size_t i = 0; i < helps.size(); ++i) {
+    specs.push_back({kNames[i % 3], Kind::kBool, "false", helps[i]});
+  }
+  std::vector<std::string> expected;
+  for (std::string_view name : {"a", "b", "c"}) {
+    for (const Spec& spec : specs) {
+      if (spec.name == name) {
+        expected.push_back("  -" + std::string(name) + "\t" + std::string(spec.help) + "\n");
+      }
+    }
+  }
+  WriteOptionList(specs, sink_);
+  EXPECT_EQ(calls_, expected);
+}
+
 TEST_F(FlagsTest, ValuesStartAtTheDefaults) {
   const ParseResult r = Run({});
   EXPECT_EQ(r.outcome, Outcome::kOk);
