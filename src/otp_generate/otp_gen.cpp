@@ -19,15 +19,12 @@
 #include <string>
 #include <utility>
 
-#include "pad_definitions/pad_definitions.h"
+#include "pad_definitions/pad_layout.h"
 #include "platform/memory.h"
 
 namespace otpad {
 namespace {
 
-constexpr int kSymbolsPerChunk = 5;
-constexpr int kBytesPerChunk = kSymbolsPerChunk + 1;
-constexpr int kChunksPerLine = 10;
 constexpr std::uint64_t kChunkValues = 36 * 36 * 36 * 36 * 36;
 // Random bytes are asked of the source in blocks of this size at most.
 constexpr std::size_t kBlockBytes = 64 * 1024;
@@ -75,9 +72,10 @@ inline bool PutChunk(std::uint32_t word, char*& out, int& in_line) {
   const std::uint64_t last = (second & kLow) * 36;
   if ((last & kLow) < kRejectBelow) return false;
 
-  const bool line_ends = ++in_line == kChunksPerLine;
+  const bool line_ends = ++in_line == kLineGroups;
   if (line_ends) in_line = 0;
-  const std::uint64_t separator = static_cast<unsigned char>(line_ends ? '\n' : ' ');
+  const std::uint64_t separator =
+      static_cast<unsigned char>(line_ends ? kLineSeparator : kGroupSeparator);
   const std::uint64_t bytes = kSymbolPairs[first >> 32] | kSymbolPairs[second >> 32] << 16 |
                               kSymbols[last >> 32] << 32 | separator << 40;
   // Two stores straight from the register; a six-byte copy would go through memory.
@@ -89,7 +87,7 @@ inline bool PutChunk(std::uint32_t word, char*& out, int& in_line) {
   }
   std::memcpy(out, &front, 4);
   std::memcpy(out + 4, &back, 2);
-  out += kBytesPerChunk;
+  out += kGroupBytes;
   return true;
 }
 
@@ -115,8 +113,8 @@ static_assert([] {
 }());
 
 // The bytes that ToSymbols turns into a space and a newline.
-constexpr int kSpaceValue = ' ' - 'A';
-constexpr int kNewlineValue = '\n' - 'A';
+constexpr int kSpaceValue = kGroupSeparator - 'A';
+constexpr int kNewlineValue = kLineSeparator - 'A';
 
 // For each count of chunks already in the line, the separators' stand-ins of the next eight
 // chunks, each in the second byte of its 32-bit lane: a newline for the chunk that ends the line.
@@ -124,10 +122,10 @@ struct alignas(32) SeparatorLanes {
   std::array<std::uint32_t, 8> lanes;
 };
 constexpr auto kSeparators = [] {
-  std::array<SeparatorLanes, kChunksPerLine> separators{};
-  for (int in_line = 0; in_line < kChunksPerLine; ++in_line) {
+  std::array<SeparatorLanes, kLineGroups> separators{};
+  for (int in_line = 0; in_line < kLineGroups; ++in_line) {
     for (int k = 0; k < 8; ++k) {
-      const bool line_ends = (in_line + k + 1) % kChunksPerLine == 0;
+      const bool line_ends = (in_line + k + 1) % kLineGroups == 0;
       const auto stand_in = static_cast<std::uint8_t>(line_ends ? kNewlineValue : kSpaceValue);
       separators[in_line].lanes[k] = std::uint32_t{stand_in} << 8;
     }
@@ -257,7 +255,7 @@ class ChunkWriter {
 
 #if defined(__x86_64__)
   __attribute__((target("avx2"))) void WriteEightAtATime(char* out) {
-    constexpr std::size_t kGroupBytes = 8 * sizeof(std::uint32_t);
+    constexpr std::size_t kEightWordBytes = 8 * sizeof(std::uint32_t);
     std::size_t position = 0;
     std::size_t size = 0;
     int in_line = 0;
@@ -265,17 +263,17 @@ class ChunkWriter {
       // Groups of eight words, as many as the block holds and the text has room for: eight
       // chunks and the spilled bytes, whatever the rejections. So a chunk is always left.
       for (std::size_t groups =
-               std::min((size - position) / kGroupBytes, (chunks_ - written - 1) / 8);
+               std::min((size - position) / kEightWordBytes, (chunks_ - written - 1) / 8);
            groups > 0; --groups) {
         if (PutEightChunks(block_.data() + position, out, in_line)) {
-          out += 8 * kBytesPerChunk;
+          out += 8 * kGroupBytes;
           written += 8;
           in_line += 8;
-          if (in_line >= kChunksPerLine) in_line -= kChunksPerLine;
+          if (in_line >= kLineGroups) in_line -= kLineGroups;
         } else {
-          written += PutWordByWord(block_.data() + position, kGroupBytes, out, in_line);
+          written += PutWordByWord(block_.data() + position, kEightWordBytes, out, in_line);
         }
-        position += kGroupBytes;
+        position += kEightWordBytes;
       }
       // Then one word alone: the words that are no group, and the first of each new block.
       if (PutChunk(NextWord(position, size, written), out, in_line)) ++written;
@@ -393,10 +391,10 @@ PadText GeneratePadWithLoop(std::int64_t chunks, const RandomFill& fill, ChunkLo
   if (!ChunkLoopRuns(loop)) throw std::invalid_argument("this machine does not run that loop");
   if (chunks <= 0) return {};
   // Counts the command line can never reach (it is bounded by memory), but a caller could.
-  if (static_cast<std::uint64_t>(chunks) > std::string().max_size() / kBytesPerChunk) {
+  if (static_cast<std::uint64_t>(chunks) > std::string().max_size() / kGroupBytes) {
     throw std::length_error("pad text longer than a string can hold");
   }
-  const std::size_t size = static_cast<std::size_t>(chunks) * kBytesPerChunk;
+  const std::size_t size = static_cast<std::size_t>(chunks) * kGroupBytes;
   PadText pad = PadText::Allocate(size);
   ChunkWriter writer(fill, static_cast<std::size_t>(chunks));
   // The text is written once, front to back; each page is first touched as it is written.
@@ -422,10 +420,9 @@ PadLimit MaxPadChunks() {
   const MemoryLimit memory = UsableMemory();
   // The symbol count, 5 * chunks, must stay a signed 64-bit number too; memory is far smaller.
   const std::uint64_t symbol_bound =
-      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / kSymbolsPerChunk;
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / kGroupSymbols;
   return PadLimit{
-      .chunks =
-          static_cast<std::int64_t>(std::min(memory.bytes / 2 / kBytesPerChunk, symbol_bound)),
+      .chunks = static_cast<std::int64_t>(std::min(memory.bytes / 2 / kGroupBytes, symbol_bound)),
       .bound = memory.bound,
   };
 }

@@ -7,16 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "pad_definitions/pad_layout.h"
+
 namespace otpad {
 
-// The 36-symbol alphabet: value v in 0..25 is the letter 'A' + v, 26..35 the digit '0' + (v - 26).
-// It is the program's one global table and is never written after it is built.
-inline constexpr std::array<char, 36> NumToCharMap = [] {
-  std::array<char, 36> map{};
-  for (int v = 0; v < 26; ++v) map[v] = static_cast<char>('A' + v);
-  for (int v = 26; v < 36; ++v) map[v] = static_cast<char>('0' + (v - 26));
-  return map;
-}();
+// The alphabet, NumToCharMap, is in pad_layout.h, beside the layout of pad text.
 
 // Reads a text leniently into symbol values, in order: every space (0x20) is removed first, the
 // rest is decoded as UTF-8 (a byte that does not start a well-formed sequence is a character of
@@ -25,16 +20,15 @@ inline constexpr std::array<char, 36> NumToCharMap = [] {
 std::vector<std::int64_t> TextToNums(std::string_view text);
 
 namespace internal {
-// Symbol value for each ASCII byte, -1 where the byte is no symbol (a space among them); built
-// from NumToCharMap so the two cannot disagree. The ASCII lower-case letters are here too: their
+// Symbol value for each ASCII byte, -1 where the byte is no symbol (a space among them); taken
+// from kSymbolValue so the two cannot disagree. The ASCII lower-case letters are here too: their
 // simple upper-case mapping is the capital letter, and no other ASCII character has one.
 inline constexpr std::array<std::int8_t, 128> kAsciiValues = [] {
   std::array<std::int8_t, 128> table{};
-  table.fill(-1);
-  for (std::size_t v = 0; v < NumToCharMap.size(); ++v) {
-    const auto symbol = static_cast<unsigned char>(NumToCharMap[v]);
-    table[symbol] = static_cast<std::int8_t>(v);
-    if (symbol >= 'A' && symbol <= 'Z') table[symbol - 'A' + 'a'] = static_cast<std::int8_t>(v);
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    const bool small = byte >= 'a' && byte <= 'z';
+    const std::uint8_t value = kSymbolValue[small ? byte - 'a' + 'A' : byte];
+    table[byte] = value == kNotSymbol ? std::int8_t{-1} : static_cast<std::int8_t>(value);
   }
   return table;
 }();
