@@ -128,7 +128,7 @@ std::optional<std::string> ReferencePad(std::string_view text) {
       symbols += text[i];
       continue;
     }
-    if (run != 0 && run != sheet::kGroupSymbols) return std::nullopt;
+    if (run != 0 && run != otpad::kGroupSymbols) return std::nullopt;
     run = 0;
     if (!end && text[i] != ' ' && text[i] != '\n') return std::nullopt;
   }
@@ -150,8 +150,8 @@ void CheckPad(const sheet::PadRead& pad, std::string_view text, const std::strin
     return;
   }
   CHECK(expected.has_value(), "not a pad, but accepted; " + context);
-  CHECK(pad.symbols.size() % sheet::kGroupSymbols == 0 && !pad.symbols.empty() &&
-            pad.symbols.size() <= sheet::kMaxGroups * sheet::kGroupSymbols,
+  CHECK(pad.symbols.size() % otpad::kGroupSymbols == 0 && !pad.symbols.empty() &&
+            pad.symbols.size() <= sheet::kMaxGroups * otpad::kGroupSymbols,
         "symbols of no whole groups: " + std::to_string(pad.symbols.size()) + "; " + context);
   for (const char c : pad.symbols) CHECK(IsSymbol(c), "a symbol outside the alphabet; " + context);
   CHECK_BYTES_EQ(pad.symbols, *expected, context);
@@ -190,8 +190,8 @@ void CheckPlan(const sheet::Plan& plan, std::size_t groups, const sheet::Options
     const std::vector<sheet::PadLine> lines = sheet::LinesOf(page);
     CHECK(lines.size() <= sheet::kLinesPerPage, "too many lines; " + context);
     for (const sheet::PadLine& line : lines) {
-      CHECK(line.first_group == next && line.number == next / sheet::kGroupsPerLine + 1 &&
-                line.group_count >= 1 && line.group_count <= sheet::kGroupsPerLine,
+      CHECK(line.first_group == next && line.number == next / otpad::kLineGroups + 1 &&
+                line.group_count >= 1 && line.group_count <= otpad::kLineGroups,
             "a line out of place; " + context);
       next += line.group_count;
     }
@@ -200,10 +200,10 @@ void CheckPlan(const sheet::Plan& plan, std::size_t groups, const sheet::Options
 }
 
 void CheckSharedIdentifier(std::string_view symbols, const std::string& context) {
-  constexpr std::size_t kPageSymbols = sheet::kGroupsPerPage * sheet::kGroupSymbols;
+  constexpr std::size_t kPageSymbols = sheet::kGroupsPerPage * otpad::kGroupSymbols;
   std::vector<std::string_view> identifiers;
   for (std::size_t start = 0; start < symbols.size(); start += kPageSymbols) {
-    identifiers.push_back(symbols.substr(start, sheet::kGroupSymbols));
+    identifiers.push_back(symbols.substr(start, otpad::kGroupSymbols));
   }
   std::optional<sheet::SharedIdentifier> expected;
   for (std::size_t j = 0; j < identifiers.size() && !expected; ++j) {
@@ -285,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const sheet::PadRead pad = sheet::ReadPad(text);
   CheckPad(pad, text, context);
   if (!pad.error.empty()) return 0;
-  const std::size_t groups = pad.symbols.size() / sheet::kGroupSymbols;
+  const std::size_t groups = pad.symbols.size() / otpad::kGroupSymbols;
   CheckPlan(sheet::PlanSheet(groups, options.copies, options.extras), groups, options, context);
   CheckSharedIdentifier(pad.symbols, context);
   return 0;

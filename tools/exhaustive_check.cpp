@@ -119,7 +119,9 @@ SliceResult RunSlice(int slice, std::uint64_t end_word, otpad::ChunkLoop loop,
     }
     for (std::size_t g = 0; g < group_positions.size(); ++g) {
       std::uint32_t value = 0;
-      for (int p = 0; p < otpad::tools::kGroupSymbols; ++p) value = value * 36 + values[g * 5 + p];
+      for (int p = 0; p < otpad::kGroupSymbols; ++p) {
+        value = value * 36 + values[g * otpad::kGroupSymbols + p];
+      }
       if (value == sentinel_value) continue;
       std::atomic_ref<std::uint16_t> count(counts[value]);
       count.fetch_add(1, std::memory_order_relaxed);

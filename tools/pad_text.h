@@ -22,24 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pad_definitions/pad_definitions.h"
+#include "pad_definitions/pad_layout.h"
 #include "platform/output.h"
 
 namespace otpad::tools {
-
-inline constexpr int kGroupSymbols = 5;
-inline constexpr int kLineGroups = 10;
-
-// The value of every byte that is a symbol, and kNotSymbol for the others.
-inline constexpr std::uint8_t kNotSymbol = 0xFF;
-inline constexpr auto kSymbolValue = [] {
-  std::array<std::uint8_t, 256> values{};
-  values.fill(kNotSymbol);
-  for (std::size_t v = 0; v < NumToCharMap.size(); ++v) {
-    values[static_cast<unsigned char>(NumToCharMap[v])] = static_cast<std::uint8_t>(v);
-  }
-  return values;
-}();
 
 // Where the reading stands between two pieces of the input.
 struct PadScan {

@@ -10,7 +10,7 @@
 namespace otpad::sheet {
 namespace {
 
-bool IsSymbol(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool IsSymbol(char32_t c) { return c < kSymbolValue.size() && kSymbolValue[c] != kNotSymbol; }
 
 std::string Hex(std::uint32_t value, int digits) {
   static constexpr std::string_view kDigits = "0123456789ABCDEF";

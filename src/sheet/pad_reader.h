@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace otpad::sheet {
+#include "pad_definitions/pad_layout.h"
 
-inline constexpr std::size_t kGroupSymbols = 5;
+namespace otpad::sheet {
 
 // The most groups one sheet takes: 1000 pages a copy. A larger pad is refused rather than
 // printed in part; it can be split and printed in pieces.
