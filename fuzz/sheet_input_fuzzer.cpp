@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "platform/hex_text.h"
 #include "platform/unicode.h"
 #include "platform/utf8.h"
 #include "sheet/layout.h"
@@ -106,7 +107,7 @@ void CheckOptions(const sheet::Options& options, const std::vector<std::string>&
     const char32_t cp = c.code_point;
     CHECK(cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0), "a control character in the title; " + context);
     CHECK(!otpad::unicode::IsFormat(cp) && cp != 0x2028 && cp != 0x2029,
-          "an invisible character in the title: " + sheet::CodePointText(cp) + "; " + context);
+          "an invisible character in the title: " + otpad::CodePointText(cp) + "; " + context);
     blank = blank && otpad::unicode::IsSpaceSeparator(cp);
     ++characters;
     rest.remove_prefix(c.length);

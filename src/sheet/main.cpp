@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "platform/hex_text.h"
 #include "platform/output.h"
 #include "platform/utf8.h"
 #include "sheet/draw.h"

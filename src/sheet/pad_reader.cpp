@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/hex_text.h"
 #include "platform/utf8.h"
 
 namespace otpad::sheet {
@@ -12,25 +13,16 @@ namespace {
 
 bool IsSymbol(char32_t c) { return c < kSymbolValue.size() && kSymbolValue[c] != kNotSymbol; }
 
-std::string Hex(std::uint32_t value, int digits) {
-  static constexpr std::string_view kDigits = "0123456789ABCDEF";
-  std::string text(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4U) {
-    text[static_cast<std::size_t>(i)] = kDigits[value & 0xFU];
-  }
-  return text;
-}
-
 // The character as the message names it. Only printable ASCII is shown as itself: anything
 // else could be invisible or reorder the terminal's line.
 std::string Describe(const utf8::Char& c) {
-  if (!c.valid) return "the byte 0x" + Hex(c.code_point, 2) + ", which is not UTF-8,";
+  if (!c.valid) return "the byte 0x" + HexText(c.code_point, 2) + ", which is not UTF-8,";
   if (c.code_point == '\t') return "a tab";
   if (c.code_point == '\r') return "a carriage return";
   if (c.code_point > 0x20 && c.code_point < 0x7F) {
     return std::string("'") + static_cast<char>(c.code_point) + "'";
   }
-  return "U+" + Hex(c.code_point, c.code_point > 0xFFFF ? 6 : 4);
+  return CodePointText(c.code_point, c.code_point > 0xFFFF ? 6 : 4);
 }
 
 std::string NotASymbol(const utf8::Char& c) {
