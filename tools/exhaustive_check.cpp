@@ -17,7 +17,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -27,11 +26,15 @@
 #include <thread>
 #include <vector>
 
+#include "format.h"
 #include "otp_generate/otp_gen.h"
 #include "pad_text.h"
 #include "platform/output.h"
+#include "tool_main.h"
 
 namespace {
+
+using otpad::tools::Format;
 
 constexpr std::uint64_t kWords = std::uint64_t{1} << 32;
 constexpr std::uint64_t kValues = 36 * 36 * 36 * 36 * 36;
@@ -129,12 +132,6 @@ SliceResult RunSlice(int slice, std::uint64_t end_word, otpad::ChunkLoop loop,
     }
   }
   return result;
-}
-
-std::string Format(const char* format, auto... values) {
-  char line[256];
-  const int n = std::snprintf(line, sizeof line, format, values...);
-  return std::string(line, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof line} - 1)));
 }
 
 // The words of the first `checked` values through `loop` on `threads` threads: appends the

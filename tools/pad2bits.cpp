@@ -12,6 +12,7 @@
 #include "pad_bits.h"
 #include "pad_text.h"
 #include "platform/output.h"
+#include "tool_main.h"
 
 namespace {
 

@@ -10,16 +10,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "format.h"
 #include "pad_text.h"
 #include "platform/output.h"
+#include "tool_main.h"
 
 namespace {
+
+using otpad::tools::Format;
 
 constexpr std::string_view kHelp =
     "Usage: pad_stats < PAD\n"
@@ -33,12 +36,6 @@ constexpr std::string_view kHelp =
     "the whole chunk, 302,330,880 chunks) and flagged when its p-value times the number of\n"
     "statistics computed is below 1e-6. Status 0: none flagged; 1: one was; 2: the input is\n"
     "not pad text; 3: standard output could not be written, so the findings are lost.\n";
-
-std::string Format(const char* format, auto... values) {
-  char line[256];
-  const int n = std::snprintf(line, sizeof line, format, values...);
-  return std::string(line, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof line} - 1)));
-}
 
 }  // namespace
 
