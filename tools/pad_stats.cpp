@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     return true;
   });
   if (error) {
-    WriteAll(STDERR_FILENO, {"pad_stats: ", tools::ErrorLine(*error), "\n"});
+    WriteAll(STDERR_FILENO, {"pad_stats: ", PadFaultText(*error), "\n"});
     return 2;
   }
   const auto statistics = tools::Statistics(*counts);
