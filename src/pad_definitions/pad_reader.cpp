@@ -99,7 +99,7 @@ std::size_t PadReader::TakeWholeGroups(const unsigned char* bytes, std::size_t s
     // kNotSymbol is the one value with its top bit set.
     static_assert((kNotSymbol & 0x80) != 0 && NumToCharMap.size() <= 0x80);
     if ((any & 0x80) != 0) break;
-    const unsigned char after = group[kGroupSymbols];
+    const auto after = static_cast<char>(group[kGroupSymbols]);
     if constexpr (kRule == PadRule::kExact) {
       if (after != (line_groups + 1 == kLineGroups ? kLineSeparator : kGroupSeparator)) break;
       groups.places.push_back(static_cast<std::uint8_t>(line_groups));
@@ -124,34 +124,40 @@ std::size_t PadReader::TakeWholeGroups(const unsigned char* bytes, std::size_t s
 }
 
 bool PadReader::Take(unsigned char byte, PadGroups& groups) {
-  const std::uint8_t value = kSymbolValue[byte];
-  if (value != kNotSymbol) {
-    if (group_length_ == 0 && !BeginGroup()) return false;
-    if (group_length_ < kShownSymbols) shown_[group_length_] = static_cast<char>(byte);
-    if (group_length_ < kGroupSymbols) group_[group_length_] = value;
-    if (++group_length_ == kGroupSymbols) {
-      groups.values.insert(groups.values.end(), group_.begin(), group_.end());
-      if (reading_.rule == PadRule::kExact) {
-        groups.places.push_back(static_cast<std::uint8_t>(group_place_));
-      }
+  if (const std::uint8_t value = kSymbolValue[byte]; value != kNotSymbol) {
+    return TakeSymbol(static_cast<char>(byte), value, groups);
+  }
+  if (byte == kGroupSeparator || byte == kLineSeparator)
+    return TakeSeparator(static_cast<char>(byte));
+  if (byte < 0x80) return Refuse(line_, column_, NotASymbol(utf8::Char{byte, 1, true}));
+  // Named once its bytes are in (TakeFaultBytes).
+  naming_ = true;
+  return Refuse(line_, column_, "");
+}
+
+bool PadReader::TakeSymbol(char symbol, std::uint8_t value, PadGroups& groups) {
+  if (group_length_ == 0 && !BeginGroup()) return false;
+  if (group_length_ < kShownSymbols) shown_[group_length_] = symbol;
+  if (group_length_ < kGroupSymbols) group_[group_length_] = value;
+  if (++group_length_ == kGroupSymbols) {
+    groups.values.insert(groups.values.end(), group_.begin(), group_.end());
+    if (reading_.rule == PadRule::kExact) {
+      groups.places.push_back(static_cast<std::uint8_t>(group_place_));
     }
-    ++column_;
-    return true;
   }
-  if (byte != kGroupSeparator && byte != kLineSeparator) {
-    if (byte < 0x80) return Refuse(line_, column_, NotASymbol(utf8::Char{byte, 1, true}));
-    // Named once its bytes are in (TakeFaultBytes).
-    naming_ = true;
-    return Refuse(line_, column_, "");
-  }
+  ++column_;
+  return true;
+}
+
+bool PadReader::TakeSeparator(char separator) {
   if (group_length_ != 0) {
-    if (!EndGroup(byte)) return false;
-  } else if (reading_.rule == PadRule::kExact && byte == kGroupSeparator) {
+    if (!EndGroup(separator)) return false;
+  } else if (reading_.rule == PadRule::kExact && separator == kGroupSeparator) {
     return Refuse(line_, column_,
                   line_groups_ == 0 ? "a space at the start of a line"
                                     : "a second space; groups are separated by one");
   }
-  if (byte == kLineSeparator) {
+  if (separator == kLineSeparator) {
     ++line_;
     column_ = 1;
     line_groups_ = 0;

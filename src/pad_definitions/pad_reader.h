@@ -94,6 +94,8 @@ class PadReader {
   template <PadRule kRule>
   std::size_t TakeWholeGroups(const unsigned char* bytes, std::size_t size, PadGroups& groups);
   bool Take(unsigned char byte, PadGroups& groups);
+  bool TakeSymbol(char symbol, std::uint8_t value, PadGroups& groups);
+  bool TakeSeparator(char separator);
   bool BeginGroup();
   bool EndGroup(int after);
   bool Refuse(std::uint64_t line, std::uint64_t column, std::string what);
