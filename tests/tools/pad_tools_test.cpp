@@ -91,6 +91,33 @@ TEST(PadText, ReadsWholeGroupsFromAStream) {
   EXPECT_EQ(positions, whole.group_positions);
 }
 
+// A character at a fault that the reading's pieces cut in two is named whole, as the reader names
+// it in a text that comes at once; and nothing is handed out from the piece with the fault.
+TEST(PadText, NamesACharacterCutBetweenTwoPieces) {
+  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
+  std::string text;
+  while (text.size() + line.size() < (std::size_t{1} << 20)) text += line;
+  text += std::string((std::size_t{1} << 20) - 1 - text.size(), '\n');
+  text +=
+      "\xC3\x89"
+      "BCDE \n";
+  const int fd = memfd_create("pad", 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  int pieces = 0;
+  const auto error =
+      ReadPadText(fd, [&](std::span<const std::uint8_t>, std::span<const std::uint8_t>) {
+        ++pieces;
+        return true;
+      });
+  close(fd);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(PadFaultText(*error), PadFaultText(*Scan(text).error));
+  EXPECT_EQ(error->what, "U+00C9 is not one of the pad's symbols A-Z and 0-9");
+  EXPECT_EQ(pieces, 0);
+}
+
 TEST(PadBits, ExactBitsOfSmallInputs) {
   struct Case {
     const char* text;
