@@ -28,10 +28,8 @@ namespace {
 // The longest single argument Linux passes to a program: MAX_ARG_STRLEN, less the final NUL.
 constexpr std::size_t kLongestArgument = 32 * 4096 - 1;
 // The longest pad text that fits in one argument, whole chunks, and its symbol count.
-constexpr std::int64_t kKeyChunks = kLongestArgument / 6;
-constexpr std::int64_t kKeySymbols = kKeyChunks * 5;
-
-constexpr std::int64_t kSymbolsPerChunk = 5;
+constexpr std::int64_t kKeyChunks = kLongestArgument / kGroupBytes;
+constexpr std::int64_t kKeySymbols = kKeyChunks * kGroupSymbols;
 
 // splitmix64: fast and well mixed, for timing only; no pad is ever made from it.
 class FastBytes {
@@ -67,8 +65,8 @@ double Fastest(const std::vector<double>& times) {
 }
 
 void ReportPad(benchmark::State& state, std::int64_t chunks, std::uint64_t random_bytes) {
-  const auto symbols = static_cast<double>(state.iterations() * chunks * kSymbolsPerChunk);
-  state.SetBytesProcessed(state.iterations() * chunks * 6);
+  const auto symbols = static_cast<double>(state.iterations() * chunks * kGroupSymbols);
+  state.SetBytesProcessed(state.iterations() * chunks * kGroupBytes);
   state.counters["bytes/symbol"] = static_cast<double>(random_bytes) / symbols;
   state.counters["time/symbol"] =
       benchmark::Counter(symbols, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -16,6 +16,8 @@
 //  - the reader accepts exactly the texts a plain reference accepts (groups of five symbols of
 //    A-Z0-9, separated by spaces and line feeds, 1 to 100000 of them), and then gives exactly the
 //    symbols of the text; a refusal names a line and column inside the text;
+//  - the pad reader, by either rule, reads the text cut in two pieces (where a hash of it says)
+//    exactly as it reads it whole;
 //  - the plan holds every copy alike, its pad pages cover every group exactly once per copy, in
 //    order, 100 to a page, the added pages after them; the lines of a page are numbered as in the
 //    pad and cover its groups;
@@ -26,12 +28,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "pad_definitions/pad_reader.h"
+#include "platform/hex_text.h"
 #include "platform/unicode.h"
 #include "platform/utf8.h"
 #include "sheet/layout.h"
@@ -106,7 +112,7 @@ void CheckOptions(const sheet::Options& options, const std::vector<std::string>&
     const char32_t cp = c.code_point;
     CHECK(cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0), "a control character in the title; " + context);
     CHECK(!otpad::unicode::IsFormat(cp) && cp != 0x2028 && cp != 0x2029,
-          "an invisible character in the title: " + sheet::CodePointText(cp) + "; " + context);
+          "an invisible character in the title: " + otpad::CodePointText(cp) + "; " + context);
     blank = blank && otpad::unicode::IsSpaceSeparator(cp);
     ++characters;
     rest.remove_prefix(c.length);
@@ -128,7 +134,7 @@ std::optional<std::string> ReferencePad(std::string_view text) {
       symbols += text[i];
       continue;
     }
-    if (run != 0 && run != sheet::kGroupSymbols) return std::nullopt;
+    if (run != 0 && run != otpad::kGroupSymbols) return std::nullopt;
     run = 0;
     if (!end && text[i] != ' ' && text[i] != '\n') return std::nullopt;
   }
@@ -150,11 +156,46 @@ void CheckPad(const sheet::PadRead& pad, std::string_view text, const std::strin
     return;
   }
   CHECK(expected.has_value(), "not a pad, but accepted; " + context);
-  CHECK(pad.symbols.size() % sheet::kGroupSymbols == 0 && !pad.symbols.empty() &&
-            pad.symbols.size() <= sheet::kMaxGroups * sheet::kGroupSymbols,
+  CHECK(pad.symbols.size() % otpad::kGroupSymbols == 0 && !pad.symbols.empty() &&
+            pad.symbols.size() <= sheet::kMaxGroups * otpad::kGroupSymbols,
         "symbols of no whole groups: " + std::to_string(pad.symbols.size()) + "; " + context);
   for (const char c : pad.symbols) CHECK(IsSymbol(c), "a symbol outside the alphabet; " + context);
   CHECK_BYTES_EQ(pad.symbols, *expected, context);
+}
+
+struct Pieces {
+  std::vector<std::uint8_t> values;
+  std::vector<std::uint8_t> places;
+  std::optional<otpad::PadFault> fault;
+};
+
+Pieces ReadInPieces(otpad::PadRule rule, std::string_view first, std::string_view second) {
+  otpad::PadReader reader({.rule = rule});
+  otpad::PadGroups groups;
+  if (reader.Feed(first, groups) || reader.WantsMore()) reader.Feed(second, groups);
+  Pieces pieces{{}, {}, reader.Finish()};
+  if (!pieces.fault) {
+    pieces.values = std::move(groups.values);
+    pieces.places = std::move(groups.places);
+  }
+  return pieces;
+}
+
+void CheckPieces(std::string_view text, const std::string& context) {
+  const std::size_t cut = std::hash<std::string_view>{}(text) % (text.size() + 1);
+  for (const otpad::PadRule rule : {otpad::PadRule::kLoose, otpad::PadRule::kExact}) {
+    const Pieces whole = ReadInPieces(rule, text, "");
+    const Pieces cut_in_two = ReadInPieces(rule, text.substr(0, cut), text.substr(cut));
+    const std::string where = " cut at " + std::to_string(cut) + "; " + context;
+    CHECK(whole.values == cut_in_two.values && whole.places == cut_in_two.places,
+          "other groups from two pieces" + where);
+    CHECK(whole.fault.has_value() == cut_in_two.fault.has_value(),
+          "a fault in one reading only" + where);
+    if (!whole.fault) continue;
+    CHECK(otpad::PadFaultText(*whole.fault) == otpad::PadFaultText(*cut_in_two.fault),
+          otpad::PadFaultText(*whole.fault) + " whole, " + otpad::PadFaultText(*cut_in_two.fault) +
+              " in two pieces" + where);
+  }
 }
 
 void CheckPlan(const sheet::Plan& plan, std::size_t groups, const sheet::Options& options,
@@ -190,8 +231,8 @@ void CheckPlan(const sheet::Plan& plan, std::size_t groups, const sheet::Options
     const std::vector<sheet::PadLine> lines = sheet::LinesOf(page);
     CHECK(lines.size() <= sheet::kLinesPerPage, "too many lines; " + context);
     for (const sheet::PadLine& line : lines) {
-      CHECK(line.first_group == next && line.number == next / sheet::kGroupsPerLine + 1 &&
-                line.group_count >= 1 && line.group_count <= sheet::kGroupsPerLine,
+      CHECK(line.first_group == next && line.number == next / otpad::kLineGroups + 1 &&
+                line.group_count >= 1 && line.group_count <= otpad::kLineGroups,
             "a line out of place; " + context);
       next += line.group_count;
     }
@@ -200,10 +241,10 @@ void CheckPlan(const sheet::Plan& plan, std::size_t groups, const sheet::Options
 }
 
 void CheckSharedIdentifier(std::string_view symbols, const std::string& context) {
-  constexpr std::size_t kPageSymbols = sheet::kGroupsPerPage * sheet::kGroupSymbols;
+  constexpr std::size_t kPageSymbols = sheet::kGroupsPerPage * otpad::kGroupSymbols;
   std::vector<std::string_view> identifiers;
   for (std::size_t start = 0; start < symbols.size(); start += kPageSymbols) {
-    identifiers.push_back(symbols.substr(start, sheet::kGroupSymbols));
+    identifiers.push_back(symbols.substr(start, otpad::kGroupSymbols));
   }
   std::optional<sheet::SharedIdentifier> expected;
   for (std::size_t j = 0; j < identifiers.size() && !expected; ++j) {
@@ -284,8 +325,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const sheet::PadRead pad = sheet::ReadPad(text);
   CheckPad(pad, text, context);
+  CheckPieces(text, context);
   if (!pad.error.empty()) return 0;
-  const std::size_t groups = pad.symbols.size() / sheet::kGroupSymbols;
+  const std::size_t groups = pad.symbols.size() / otpad::kGroupSymbols;
   CheckPlan(sheet::PlanSheet(groups, options.copies, options.extras), groups, options, context);
   CheckSharedIdentifier(pad.symbols, context);
   return 0;

@@ -17,7 +17,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -27,11 +26,15 @@
 #include <thread>
 #include <vector>
 
+#include "format.h"
 #include "otp_generate/otp_gen.h"
 #include "pad_text.h"
 #include "platform/output.h"
+#include "tool_main.h"
 
 namespace {
+
+using otpad::tools::Format;
 
 constexpr std::uint64_t kWords = std::uint64_t{1} << 32;
 constexpr std::uint64_t kValues = 36 * 36 * 36 * 36 * 36;
@@ -100,26 +103,28 @@ SliceResult RunSlice(int slice, std::uint64_t end_word, otpad::ChunkLoop loop,
     }
   };
   SliceResult result;
-  std::vector<std::uint8_t> values;
-  std::vector<std::uint8_t> group_positions;
+  otpad::PadGroups groups;
+  const std::vector<std::uint8_t>& values = groups.values;
   while (next < end) {
     // Never more chunks than words are left, so that a batch holds few sentinels.
     const auto batch = static_cast<std::int64_t>(std::min<std::uint64_t>(kBatchChunks, end - next));
     const otpad::PadText pad = otpad::GeneratePadWithLoop(batch, fill, loop);
-    values.clear();
-    group_positions.clear();
-    otpad::tools::PadScan scan;
-    auto error = otpad::tools::ScanPadText(scan, pad.text(), values, group_positions);
-    if (!error) error = otpad::tools::FinishPadText(scan);
-    if (error || group_positions.size() != static_cast<std::size_t>(batch)) {
+    groups.values.clear();
+    groups.places.clear();
+    otpad::PadReader reader(otpad::tools::kPadText);
+    reader.Feed(pad.text(), groups);
+    const std::optional<otpad::PadFault> fault = reader.Finish();
+    if (fault || groups.places.size() != static_cast<std::size_t>(batch)) {
       result.fault = "slice " + std::to_string(slice) + ": the generator's text is not a pad of " +
                      std::to_string(batch) + " chunks" +
-                     (error ? ": " + otpad::tools::ErrorLine(*error) : "");
+                     (fault ? ": " + otpad::PadFaultText(*fault) : "");
       return result;
     }
-    for (std::size_t g = 0; g < group_positions.size(); ++g) {
+    for (std::size_t g = 0; g < groups.places.size(); ++g) {
       std::uint32_t value = 0;
-      for (int p = 0; p < otpad::tools::kGroupSymbols; ++p) value = value * 36 + values[g * 5 + p];
+      for (int p = 0; p < otpad::kGroupSymbols; ++p) {
+        value = value * 36 + values[g * otpad::kGroupSymbols + p];
+      }
       if (value == sentinel_value) continue;
       std::atomic_ref<std::uint16_t> count(counts[value]);
       count.fetch_add(1, std::memory_order_relaxed);
@@ -127,12 +132,6 @@ SliceResult RunSlice(int slice, std::uint64_t end_word, otpad::ChunkLoop loop,
     }
   }
   return result;
-}
-
-std::string Format(const char* format, auto... values) {
-  char line[256];
-  const int n = std::snprintf(line, sizeof line, format, values...);
-  return std::string(line, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof line} - 1)));
 }
 
 // The words of the first `checked` values through `loop` on `threads` threads: appends the

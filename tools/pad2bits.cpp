@@ -12,6 +12,7 @@
 #include "pad_bits.h"
 #include "pad_text.h"
 #include "platform/output.h"
+#include "tool_main.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         return write_error == 0;
       });
   if (error) {
-    WriteAll(STDERR_FILENO, {"pad2bits: ", tools::ErrorLine(*error), "\n"});
+    WriteAll(STDERR_FILENO, {"pad2bits: ", PadFaultText(*error), "\n"});
     return 2;
   }
   if (write_error != 0) return tools::OutputLost("pad2bits", write_error);

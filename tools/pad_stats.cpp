@@ -10,16 +10,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "format.h"
 #include "pad_text.h"
 #include "platform/output.h"
+#include "tool_main.h"
 
 namespace {
+
+using otpad::tools::Format;
 
 constexpr std::string_view kHelp =
     "Usage: pad_stats < PAD\n"
@@ -34,12 +37,6 @@ constexpr std::string_view kHelp =
     "statistics computed is below 1e-6. Status 0: none flagged; 1: one was; 2: the input is\n"
     "not pad text; 3: standard output could not be written, so the findings are lost.\n";
 
-std::string Format(const char* format, auto... values) {
-  char line[256];
-  const int n = std::snprintf(line, sizeof line, format, values...);
-  return std::string(line, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof line} - 1)));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +50,7 @@ int main(int argc, char** argv) {
     return true;
   });
   if (error) {
-    WriteAll(STDERR_FILENO, {"pad_stats: ", tools::ErrorLine(*error), "\n"});
+    WriteAll(STDERR_FILENO, {"pad_stats: ", PadFaultText(*error), "\n"});
     return 2;
   }
   const auto statistics = tools::Statistics(*counts);

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "chi_square.h"
-#include "pad_text.h"
+#include "pad_definitions/pad_layout.h"
 
 namespace otpad::tools {
 
-inline constexpr int kSymbolCount = 36;
+inline constexpr int kSymbolCount = static_cast<int>(NumToCharMap.size());
 inline constexpr std::size_t kPairCells = 36 * 36;
 inline constexpr std::size_t kTripleCells = 36 * 36 * 36;
 inline constexpr std::size_t kChunkCells = kTripleCells * 36 * 36;

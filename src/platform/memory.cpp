@@ -11,9 +11,12 @@
 #include <cstddef>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/input.h"
 
 namespace otpad {
 namespace {
@@ -40,28 +43,20 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
   const int fd = OpenForReading(path);
   if (fd < 0) return std::nullopt;
   std::string text;
-  std::size_t filled = 0;
   bool whole = false;
   // proc and sysfs files can come in several reads, so read until end of file.
-  while (filled < kMaxFileBytes) {
-    if (filled == text.size()) {
-      text.resize(std::min(kMaxFileBytes, std::max<std::size_t>(4096, 2 * filled)));
-    }
-    const ssize_t n = read(fd, text.data() + filled, text.size() - filled);
-    if (n < 0) {
-      const int error = errno;
-      if (error == EINTR) continue;
+  while (!whole && text.size() < kMaxFileBytes) {
+    const std::size_t filled = text.size();
+    text.resize(std::min(kMaxFileBytes, std::max<std::size_t>(4096, 2 * filled)));
+    const ReadOutcome got = ReadFull(fd, std::span(text).subspan(filled));
+    if (got.error != 0) {
       close(fd);
       return std::nullopt;
     }
-    if (n == 0) {
-      whole = true;
-      break;
-    }
-    filled += static_cast<std::size_t>(n);
+    whole = filled + got.bytes < text.size();
+    text.resize(filled + got.bytes);
   }
   close(fd);
-  text.resize(filled);
   if (!whole) text.resize(text.rfind('\n') + 1);
   return text;
 }

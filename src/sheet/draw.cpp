@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "pad_definitions/pad_definitions.h"
-#include "sheet/pad_reader.h"
 #include "sheet/tables.h"
 
 namespace otpad::sheet {
@@ -392,7 +391,7 @@ void DrawDicePage(const Canvas& c) {
   const double left = (c.page_width - width) / 2;
   constexpr double kNumbers = 22;
   constexpr double kGap = 6;
-  const double box = (width - kNumbers - 9 * kGap - kGap) / (kGroupsPerLine * kGroupSymbols);
+  const double box = (width - kNumbers - 9 * kGap - kGap) / (kLineGroups * kGroupSymbols);
   const double pitch = std::min(30.0, (c.page_height - 56 - grid_y) / kLinesPerPage);
   const double box_height = pitch * 0.66;
   for (std::size_t line = 0; line < kLinesPerPage; ++line) {
@@ -400,7 +399,7 @@ void DrawDicePage(const Canvas& c) {
     Use(c, c.fonts.sans, 9);
     Gray(c, 0.4);
     ShowRight(c, left + kNumbers - 6, top + box_height * 0.7, std::to_string(line + 1));
-    for (std::size_t g = 0; g < kGroupsPerLine; ++g) {
+    for (std::size_t g = 0; g < kLineGroups; ++g) {
       const double gx =
           left + kNumbers + static_cast<double>(g) * (5 * box + kGap) + (g >= 5 ? kGap : 0);
       Gray(c, 0.6);

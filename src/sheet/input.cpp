@@ -1,32 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/input.h"
 
-#include <unistd.h>
+#include <span>
 
-#include <array>
-#include <cerrno>
+#include "platform/input.h"
 
 namespace otpad::sheet {
 
 Input ReadAll(int fd, std::size_t limit) {
+  constexpr std::size_t kPiece = 64 * 1024;
   Input input;
-  std::array<char, 64 * 1024> buffer{};
   for (;;) {
-    const ssize_t count = read(fd, buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
+    const std::size_t filled = input.text.size();
+    input.text.resize(filled + kPiece);
+    const ReadOutcome got = ReadFull(fd, std::span(input.text).subspan(filled));
+    input.text.resize(filled + got.bytes);
+    if (got.error != 0) {
       input.outcome = InputOutcome::kFailed;
-      input.error = errno;
+      input.error = got.error;
       input.text.clear();
       return input;
     }
-    if (count == 0) return input;
-    input.text.append(buffer.data(), static_cast<std::size_t>(count));
     if (input.text.size() > limit) {
       input.outcome = InputOutcome::kTooLarge;
       input.text.clear();
       return input;
     }
+    if (got.bytes < kPiece) return input;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "sheet/pad_reader.h"
+#include "pad_definitions/pad_layout.h"
 
 namespace otpad::sheet {
 
@@ -39,10 +39,10 @@ Plan PlanSheet(std::size_t groups, int copies, const Extras& extras) {
 
 std::vector<PadLine> LinesOf(const Page& page) {
   std::vector<PadLine> lines;
-  for (std::size_t done = 0; done < page.group_count; done += kGroupsPerLine) {
+  for (std::size_t done = 0; done < page.group_count; done += kLineGroups) {
     const std::size_t first = page.first_group + done;
-    lines.push_back(
-        {first / kGroupsPerLine + 1, first, std::min(kGroupsPerLine, page.group_count - done)});
+    lines.push_back({first / kLineGroups + 1, first,
+                     std::min<std::size_t>(kLineGroups, page.group_count - done)});
   }
   return lines;
 }

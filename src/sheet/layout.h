@@ -7,14 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "pad_definitions/pad_layout.h"
+
 namespace otpad::sheet {
 
-// Pad pages hold lines as otpad prints them, ten groups a line, and ten lines: one message's
-// key. The count does not depend on the paper, so that sheets made from the same pad on A4 and
-// on letter have the same pages with the same identifiers.
-inline constexpr std::size_t kGroupsPerLine = 10;
+// Pad pages hold lines as otpad prints them, kLineGroups groups a line, and ten lines: one
+// message's key. The count does not depend on the paper, so that sheets made from the same pad on
+// A4 and on letter have the same pages with the same identifiers.
 inline constexpr std::size_t kLinesPerPage = 10;
-inline constexpr std::size_t kGroupsPerPage = kGroupsPerLine * kLinesPerPage;
+inline constexpr std::size_t kGroupsPerPage = kLineGroups * kLinesPerPage;
 
 inline constexpr int kMaxCopies = 10;
 

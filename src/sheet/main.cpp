@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "pad_definitions/pad_reader.h"
+#include "platform/hex_text.h"
 #include "platform/output.h"
 #include "platform/utf8.h"
 #include "sheet/draw.h"
@@ -131,8 +133,7 @@ ExitStatus Run(int argc, char** argv) {
   }
   const PadRead pad = ReadPad(input.text);
   if (!pad.error.empty()) {
-    Say({texts::kProgramPrefix, "line ", std::to_string(pad.line), ", column ",
-         std::to_string(pad.column), ": ", pad.error, "\n"});
+    Say({texts::kProgramPrefix, PadFaultText({pad.line, pad.column, pad.error}), "\n"});
     return kExitUsage;
   }
   if (const std::optional<SharedIdentifier> shared = FindSharedIdentifier(pad.symbols)) {

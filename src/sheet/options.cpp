@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hex_text.h"
 #include "platform/quote.h"
 #include "platform/unicode.h"
 #include "platform/utf8.h"
@@ -168,14 +169,6 @@ std::string Quoted(std::string_view text) {
   quoted += text;
   quoted += '\'';
   return quoted;
-}
-
-std::string CodePointText(char32_t code_point) {
-  std::string digits;
-  for (char32_t v = code_point; v != 0 || digits.size() < 4; v >>= 4U) {
-    digits.insert(digits.begin(), "0123456789ABCDEF"[v & 0xFU]);
-  }
-  return "U+" + digits;
 }
 
 std::optional<std::string> CreationDate(std::string_view epoch) {

@@ -41,9 +41,6 @@ ParsedOptions ParseOptions(int argc, char** argv);
 // separator character), in the escaped, double-quoted form of otpad's messages ("pad\n.txt").
 std::string Quoted(std::string_view text);
 
-// A character as the messages name it: "U+202E", "U+1F600".
-std::string CodePointText(char32_t code_point);
-
 // The creation date for a value of SOURCE_DATE_EPOCH: a whole number of seconds since 1970 UTC,
 // in decimal digits only, up to the end of the year 9999, gives "YYYY-MM-DDThh:mm:ssZ", the form
 // cairo's PDF metadata takes. Anything else gives nullopt.

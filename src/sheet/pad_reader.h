@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace otpad::sheet {
+#include "pad_definitions/pad_layout.h"
 
-inline constexpr std::size_t kGroupSymbols = 5;
+namespace otpad::sheet {
 
 // The most groups one sheet takes: 1000 pages a copy. A larger pad is refused rather than
 // printed in part; it can be split and printed in pieces.
@@ -23,11 +23,12 @@ struct PadRead {
   std::size_t column = 0;
 };
 
-// Reads pad text strictly, as `otpad -generate` prints it: groups of exactly five symbols of
-// A-Z and 0-9, separated by runs of spaces and line feeds. Anything else refuses the whole text
-// at its first fault: a character outside the alphabet (lower case, tabs and carriage returns
-// included), a group of another length, more than kMaxGroups groups, or no group at all. Nothing
-// is dropped or repaired: what is printed is exactly what was given.
+// Reads the whole pad text strictly, by the pad reader's loose rule (PadRule::kLoose): groups of
+// exactly five symbols of A-Z and 0-9, as `otpad -generate` prints them, separated by runs of
+// spaces and line feeds. Anything else refuses the whole text at its first fault: a
+// character outside the alphabet (lower case, tabs and carriage returns included), a group of
+// another length, more than kMaxGroups groups, or no group at all. Nothing is dropped or
+// repaired: what is printed is exactly what was given.
 PadRead ReadPad(std::string_view text);
 
 }  // namespace otpad::sheet

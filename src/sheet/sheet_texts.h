@@ -68,11 +68,13 @@ inline constexpr std::string_view kStdoutIsTerminal =
 inline constexpr std::string_view kReadingTerminal =
     "reading the pad from the terminal; end it with Ctrl-D on a line of its own\n";
 
-// The input. A refusal of the pad text is "line L, column C: " and one of the texts in
-// pad_reader.cpp.
+// The input. A refusal of the pad text is "line L, column C: " and one of the pad reader's texts
+// (pad_definitions/pad_reader.cpp); after its "more than 100000 groups" comes kSplitThePad.
 inline constexpr std::string_view kReadFailed = "cannot read standard input: ";
 inline constexpr std::string_view kInputTooLarge =
     "standard input holds more than 16 MiB, far more than a pad of 100000 groups\n";
+inline constexpr std::string_view kSplitThePad =
+    ": a sheet takes at most that many (1000 pages a copy); split the pad";
 
 // A pad two of whose pages have the same identifier, as in "pages 3 and 17 have the same
 // identifier ABCDE, ...": the other side could not tell from the identifier which page was used.

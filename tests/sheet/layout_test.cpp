@@ -97,7 +97,7 @@ TEST(LinesOf, NumbersLinesAsOtpadPrintsThem) {
       EXPECT_EQ(line.number, next_line++);
       EXPECT_EQ(line.first_group, next_group);
       next_group += line.group_count;
-      EXPECT_TRUE(line.group_count == kGroupsPerLine || next_group == 1013);
+      EXPECT_TRUE(line.group_count == kLineGroups || next_group == 1013);
     }
   }
   EXPECT_EQ(next_group, 1013U);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The pieces of the randomness tools: the strict reading of pad text, the bits for the bit
-// batteries, and the symbol-level statistics, each shown to catch the defects it exists for.
+// The pieces of the randomness tools: the reading of pad text from a stream (the reader itself is
+// tested in tests/pad_definitions/), the bits for the bit batteries, and the symbol-level
+// statistics, each shown to catch the defects it exists for.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chi_square.h"
@@ -31,20 +33,19 @@ namespace {
 struct Scanned {
   std::vector<std::uint8_t> values;
   std::vector<std::uint8_t> group_positions;
-  std::optional<PadTextError> error;
+  std::optional<PadFault> error;
 };
 
 Scanned Scan(std::string_view text) {
-  Scanned scanned;
-  PadScan scan;
-  scanned.error = ScanPadText(scan, text, scanned.values, scanned.group_positions);
-  if (!scanned.error) scanned.error = FinishPadText(scan);
-  return scanned;
+  PadReader reader(kPadText);
+  PadGroups groups;
+  reader.Feed(text, groups);
+  return {std::move(groups.values), std::move(groups.places), reader.Finish()};
 }
 
 std::string Bits(std::string_view text) {
   const Scanned scanned = Scan(text);
-  EXPECT_FALSE(scanned.error) << ErrorLine(*scanned.error);
+  EXPECT_FALSE(scanned.error) << PadFaultText(*scanned.error);
   BitCarry carry;
   std::string out;
   AppendBits(carry, scanned.values, out);
@@ -60,69 +61,6 @@ std::string Hex(std::string_view bytes) {
     hex += kDigits[b & 0xF];
   }
   return hex;
-}
-
-TEST(PadText, AcceptsWhatOtpadPrints) {
-  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
-  struct Case {
-    const char* name;
-    std::string text;
-    std::vector<std::uint8_t> group_positions;
-  };
-  const Case cases[] = {
-      {"nothing", "", {}},
-      {"a pad of one chunk", "ABCDE \n", {0}},
-      {"the generator's text alone, without otpad's last line feed", "ABCDE FGHIJ ", {0, 1}},
-      {"a full line and the empty line after it", line + "\n", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-      {"two pads of twelve chunks",
-       line + "ABCDE FGHIJ \n" + line + "ABCDE FGHIJ \n",
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Scanned scanned = Scan(c.text);
-    ASSERT_FALSE(scanned.error) << ErrorLine(*scanned.error);
-    EXPECT_EQ(scanned.group_positions, c.group_positions);
-    ASSERT_EQ(scanned.values.size(), 5 * c.group_positions.size());
-  }
-  // Every symbol has its value.
-  const Scanned scanned = Scan(line);
-  for (std::size_t i = 0; i < 36; ++i) EXPECT_EQ(scanned.values[i], i);
-}
-
-TEST(PadText, RefusesEverythingElseWithItsPlace) {
-  const std::string nine = "AAAAA BBBBB CCCCC DDDDD EEEEE FFFFF GGGGG HHHHH IIIII ";
-  struct Case {
-    std::string text;
-    std::uint64_t line;
-    std::uint64_t column;
-    std::string what;
-  };
-  const Case cases[] = {
-      {"AAAA BBBBB ", 1, 5, "a group of 4 symbols; groups have five"},
-      {"AAAAAA ", 1, 6, "a group of more than five symbols"},
-      {"aAAAA ", 1, 1, "'a' is not a symbol (A-Z, 0-9)"},
-      {"AAAAA  BBBBB ", 1, 7, "a second space; groups are separated by one"},
-      {" AAAAA ", 1, 1, "a space at the start of a line"},
-      {"AAAAA\n", 1, 6, "expected a space after the group, found a line feed"},
-      {"AAAAA\tBBBBB ", 1, 6, "expected a space after the group, found byte 0x09"},
-      {nine + "JJJJJ ", 1, 60,
-       "expected a line feed after the tenth group of the line, found a space"},
-      {nine + "JJJJJ KKKKK\n", 1, 60,
-       "expected a line feed after the tenth group of the line, found a space"},
-      {"AAAAA \r\n", 1, 7, "byte 0x0D is not a symbol (A-Z, 0-9)"},
-      {"AAAAA \n\nBB-BB ", 3, 3, "'-' is not a symbol (A-Z, 0-9)"},
-      {"AAAAA \nBB", 2, 3, "the input ends inside a group of 2 symbols"},
-      {"AAAAA", 1, 6,
-       "the input ends after a group, without the space or line feed that follows it"},
-      {"AAAAA \xC3\x89", 1, 7, "byte 0xC3 is not a symbol (A-Z, 0-9)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const Scanned scanned = Scan(c.text);
-    ASSERT_TRUE(scanned.error);
-    EXPECT_EQ(ErrorLine(*scanned.error), ErrorLine({c.line, c.column, c.what}));
-  }
 }
 
 // The reader hands out whole groups only, however the input falls into pieces, and all of them.
@@ -146,11 +84,38 @@ TEST(PadText, ReadsWholeGroupsFromAStream) {
         return true;
       });
   close(fd);
-  ASSERT_FALSE(error) << ErrorLine(*error);
+  ASSERT_FALSE(error) << PadFaultText(*error);
   EXPECT_GT(pieces, 4);
   const Scanned whole = Scan(text);
   EXPECT_EQ(values, whole.values);
   EXPECT_EQ(positions, whole.group_positions);
+}
+
+// A character at a fault that the reading's pieces cut in two is named whole, as the reader names
+// it in a text that comes at once; and nothing is handed out from the piece with the fault.
+TEST(PadText, NamesACharacterCutBetweenTwoPieces) {
+  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
+  std::string text;
+  while (text.size() + line.size() < (std::size_t{1} << 20)) text += line;
+  text += std::string((std::size_t{1} << 20) - 1 - text.size(), '\n');
+  text +=
+      "\xC3\x89"
+      "BCDE \n";
+  const int fd = memfd_create("pad", 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  int pieces = 0;
+  const auto error =
+      ReadPadText(fd, [&](std::span<const std::uint8_t>, std::span<const std::uint8_t>) {
+        ++pieces;
+        return true;
+      });
+  close(fd);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(PadFaultText(*error), PadFaultText(*Scan(text).error));
+  EXPECT_EQ(error->what, "U+00C9 is not one of the pad's symbols A-Z and 0-9");
+  EXPECT_EQ(pieces, 0);
 }
 
 TEST(PadBits, ExactBitsOfSmallInputs) {
