@@ -11,4 +11,7 @@ set(ENV{SOURCE_DATE_EPOCH} ${otpad_epoch})
 
 if(CPACK_GENERATOR STREQUAL "DEB")
   list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_finish.cmake)
+elseif(CPACK_GENERATOR STREQUAL "TXZ" AND NOT CPACK_INSTALL_CMAKE_PROJECTS)
+  # The source tarball: CPackSourceConfig.cmake packs directories, not an install.
+  list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/source_tarball.cmake)
 endif()
