@@ -46,31 +46,21 @@ function(otpad_source_date_epoch out source release_date)
     return()
   endif()
 
-  # Only a repository whose top is the source itself: a tarball unpacked inside some other
-  # repository must not take that one's date.
+  # Only a repository of the source's own: a tarball unpacked inside some other repository must
+  # not take that one's date.
   find_program(OTPAD_GIT_PROGRAM git)
   if(OTPAD_GIT_PROGRAM AND EXISTS "${source}/.git")
-    execute_process(COMMAND "${OTPAD_GIT_PROGRAM}" -C "${source}" rev-parse --show-toplevel
-      OUTPUT_VARIABLE top ERROR_VARIABLE error RESULT_VARIABLE status
+    execute_process(COMMAND "${OTPAD_GIT_PROGRAM}" -C "${source}" log -1 --format=%ct
+      OUTPUT_VARIABLE commit_time ERROR_VARIABLE error RESULT_VARIABLE status
       OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(status EQUAL 0)
-      file(REAL_PATH "${source}" real_source)
-      file(REAL_PATH "${top}" real_top)
-      execute_process(COMMAND "${OTPAD_GIT_PROGRAM}" -C "${source}" log -1 --format=%ct
-        OUTPUT_VARIABLE commit_time ERROR_VARIABLE error RESULT_VARIABLE status
-        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # A repository that git cannot read (another user's, say, which git refuses) must not give
+    # the release date instead of the commit's, and a package unlike the one published for it.
+    if(NOT status EQUAL 0 OR NOT commit_time MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "git cannot tell the date of the last commit in ${source}: ${error}"
+        "Set SOURCE_DATE_EPOCH to the date to build with.")
     endif()
-    # A repository that git cannot read (another user's, say, which git refuses) would
-    # otherwise give the release date instead of the commit's, and a package unlike the one
-    # published for it.
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "git cannot read the repository in ${source}, so the date of its last "
-        "commit is unknown: ${error}Set SOURCE_DATE_EPOCH to the date to build with.")
-    endif()
-    if(real_top STREQUAL real_source AND commit_time MATCHES "^[0-9]+$")
-      set(${out} ${commit_time} PARENT_SCOPE)
-      return()
-    endif()
+    set(${out} ${commit_time} PARENT_SCOPE)
+    return()
   endif()
   otpad_date_epoch(release_epoch "${release_date}")
   set(${out} ${release_epoch} PARENT_SCOPE)
