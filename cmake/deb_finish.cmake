@@ -11,8 +11,15 @@
 #     it writes DEBIAN/control into. That count replaces CPack's.
 #   - Every entry gets the date of SOURCE_DATE_EPOCH, which cpack_project.cmake set.
 
+# cpack copies out what it made even when this script fails: an unfinished package is removed
+# first, so that none leaves it.
+function(finish_failed)
+  file(REMOVE ${CPACK_PACKAGE_FILES})
+  message(FATAL_ERROR ${ARGN})
+endfunction()
+
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "no SOURCE_DATE_EPOCH: was cpack_project.cmake not read?")
+  finish_failed("no SOURCE_DATE_EPOCH: was cpack_project.cmake not read?")
 endif()
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 # Symbolic links are counted, not followed.
@@ -21,8 +28,8 @@ find_program(OTPAD_DPKG_DEB dpkg-deb)
 find_program(OTPAD_FIND find)
 find_program(OTPAD_TOUCH touch)
 if(NOT OTPAD_DPKG_DEB OR NOT OTPAD_FIND OR NOT OTPAD_TOUCH)
-  message(FATAL_ERROR "the packages are finished with dpkg-deb, find and touch (dpkg, "
-    "findutils, coreutils)")
+  finish_failed("the packages are finished with dpkg-deb, find and touch (dpkg, findutils, "
+    "coreutils)")
 endif()
 
 # Installed-Size in KiB of the tree, counted as dpkg-gencontrol counts it: the tree itself and
@@ -54,12 +61,15 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   file(REMOVE_RECURSE "${tree}")
   file(MAKE_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}/finish")
   execute_process(COMMAND "${OTPAD_DPKG_DEB}" --raw-extract "${deb}" "${tree}"
-    COMMAND_ERROR_IS_FATAL ANY)
+    ERROR_VARIABLE error RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    finish_failed("dpkg-deb --raw-extract ${name} failed: ${error}")
+  endif()
 
   set(control_file "${tree}/DEBIAN/control")
   file(READ "${control_file}" control)
   if(NOT control MATCHES "(^|\n)Installed-Size: [0-9]+\n")
-    message(FATAL_ERROR "${name}: no Installed-Size in the control file CPack wrote")
+    finish_failed("${name}: no Installed-Size in the control file CPack wrote")
   endif()
   installed_size("${tree}" size)
   string(REGEX REPLACE "(^|\n)Installed-Size: [0-9]+\n" "\\1Installed-Size: ${size}\n"
@@ -72,13 +82,16 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   # SOURCE_DATE_EPOCH, which may itself lie ahead (a release date).
   execute_process(COMMAND "${OTPAD_FIND}" "${tree}" -exec "${OTPAD_TOUCH}" --no-dereference
     --date=@${epoch} {} +
-    COMMAND_ERROR_IS_FATAL ANY)
+    ERROR_VARIABLE error RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    finish_failed("dating the files of ${name} failed: ${error}")
+  endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
       "${OTPAD_DPKG_DEB}" --root-owner-group -Zgzip --build "${tree}" "${deb}"
     OUTPUT_VARIABLE built ERROR_VARIABLE built RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "dpkg-deb --build ${name} failed: ${built}")
+    finish_failed("dpkg-deb --build ${name} failed: ${built}")
   endif()
   file(REMOVE_RECURSE "${tree}")
 endforeach()

@@ -84,8 +84,8 @@ listing=$(TZ=UTC tar -tvJf "$tarball" --full-time)
 odd=$(awk -v date="$(utc_date "$epoch")" '
   $2 != "0/0" || $4 " " $5 != date ||
     ($1 != "-rw-r--r--" && $1 != "-rwxr-xr-x" && $1 != "drwxr-xr-x")' <<<"$listing")
-[[ -z $odd ]] ||
-  fail "entries of $tarball_name not owned by 0/0, dated $(utc_date "$epoch") and 0644/0755:"$'\n'"$odd"
+[[ -z $odd ]] || fail "entries of $tarball_name not owned by 0/0, dated $(utc_date "$epoch")" \
+  "and 0644 or 0755:"$'\n'"$odd"
 unsorted=$(awk '{
     path = $6; sub("/$", "", path)
     parent = path; sub("/[^/]*$", "", parent); name = substr(path, length(parent) + 2)
