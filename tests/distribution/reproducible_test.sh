@@ -154,12 +154,14 @@ echo "$sums"
   fail "the source tarballs from the source and from the two copies differ"
 
 # The date's other two sources, packed again from the first build: SOURCE_DATE_EPOCH from the
-# environment, and the release date where the source is no repository of its own (the copy lies
-# inside this build tree, which may well be in one).
+# environment, three days ahead of the clock as a release date may be (dpkg-deb only clamps
+# later dates down to it), and the release date where the source is no repository of its own
+# (the copy lies inside this build tree, which may well be in one).
 otpad_deb=otpad_${version}_$(dpkg --print-architecture).deb
-run "cpack with SOURCE_DATE_EPOCH" "$work/log" env SOURCE_DATE_EPOCH=$((epoch + 86400)) \
+ahead=$(($(date +%s) + 3 * 86400))
+run "cpack with SOURCE_DATE_EPOCH" "$work/log" env SOURCE_DATE_EPOCH=$ahead \
   cpack --config "$first/build/package/CPackConfig.cmake" -B "$work/explicit"
-check_deb_dates "$work/explicit/$otpad_deb" $((epoch + 86400))
+check_deb_dates "$work/explicit/$otpad_deb" "$ahead"
 if ((have_git)); then
   mv "$first/.git" "$first/.git-moved"
   run "cpack without the repository" "$work/log" \
