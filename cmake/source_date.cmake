@@ -48,7 +48,8 @@ function(otpad_source_date_epoch out source release_date)
 
   # Only a repository of the source's own: a tarball unpacked inside some other repository must
   # not take that one's date.
-  find_program(OTPAD_GIT_PROGRAM git)
+  # git as the shell finds it, on PATH alone.
+  find_program(OTPAD_GIT_PROGRAM git NO_CMAKE_SYSTEM_PATH)
   if(OTPAD_GIT_PROGRAM AND EXISTS "${source}/.git")
     execute_process(COMMAND "${OTPAD_GIT_PROGRAM}" -C "${source}" log -1 --format=%ct
       OUTPUT_VARIABLE commit_time ERROR_VARIABLE error RESULT_VARIABLE status
