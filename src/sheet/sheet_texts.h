@@ -6,7 +6,7 @@
 // Every text otpad-sheet shows on its streams. Messages about the command line, the input and
 // the output go to standard error, each as one whole line starting with kProgramPrefix; --help
 // and --version go to standard output. Scripts match these texts, so they change only on purpose.
-// What is printed on the pages lives with the drawing, in draw.cpp.
+// What is printed on the pages lives with the drawing of each page (pages.h).
 namespace otpad::sheet::texts {
 
 inline constexpr std::string_view kProgramName = "otpad-sheet";
