@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/canvas.h"
 
-#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace otpad::sheet {
 
@@ -46,26 +46,34 @@ void Line(const Canvas& c, double x0, double y0, double x1, double y1, double li
   cairo_stroke(c.cr);
 }
 
-// Sets `text` in lines no wider than `width` from the baseline `y` on, breaking at spaces, and
-// returns the baseline after the last line.
-double Paragraph(const Canvas& c, double x, double y, double width, std::string_view text,
-                 double leading) {
-  std::string line;
-  while (!text.empty()) {
-    const std::size_t space = text.find(' ');
-    const std::string_view word = text.substr(0, space);
-    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
-    const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
-    if (!line.empty() && Advance(c, longer) > width) {
-      Show(c, x, y, line);
-      y += leading;
-      line = word;
-    } else {
-      line = longer;
-    }
+namespace {
+
+void ShowLine(const Canvas& c, double x, double y, const std::vector<GlyphRun>& line) {
+  cairo_translate(c.cr, x, y);
+  for (const GlyphRun& run : line) {
+    cairo_set_scaled_font(c.cr, run.font.get());
+    cairo_show_text_glyphs(c.cr, run.text.data(), static_cast<int>(run.text.size()),
+                           run.glyphs.data(), static_cast<int>(run.glyphs.size()),
+                           run.clusters.data(), static_cast<int>(run.clusters.size()), run.flags);
   }
-  if (!line.empty()) {
-    Show(c, x, y, line);
+  cairo_translate(c.cr, -x, -y);
+}
+
+}  // namespace
+
+void Show(const Canvas& c, double x, double y, const SetText& text) {
+  if (!text.lines.empty()) ShowLine(c, x, y, text.lines.front());
+}
+void ShowRight(const Canvas& c, double right, double y, const SetText& text) {
+  Show(c, right - text.width, y, text);
+}
+void ShowCentred(const Canvas& c, double centre, double y, const SetText& text) {
+  Show(c, centre - text.width / 2, y, text);
+}
+
+double Paragraph(const Canvas& c, double x, double y, const SetText& text, double leading) {
+  for (const std::vector<GlyphRun>& line : text.lines) {
+    ShowLine(c, x, y, line);
     y += leading;
   }
   return y;

@@ -59,20 +59,24 @@ void DrawDie(const Canvas& c, double x, double y, double side, int value, bool w
 
 }  // namespace
 
-void DrawDicePage(const Canvas& c) {
-  Use(c, c.fonts.sans, 10);
-  const double y = Paragraph(c, c.left, kTop + 62, kWidth, kDiceThrow, 13.5);
+DicePage::DicePage(const Typesetter& typesetter)
+    : throw_(typesetter.Set(kDiceThrow, Weight::kRegular, 10, kWidth)),
+      grid_(typesetter.Set(kDiceGrid, Weight::kRegular, 10, kWidth)),
+      black_(typesetter.Set("black die", Weight::kRegular, 9)),
+      white_(typesetter.Set("white die", Weight::kRegular, 9)) {}
+
+void DicePage::Draw(const Canvas& c) const {
+  const double y = Paragraph(c, c.left, kTop + 62, throw_, 13.5);
 
   constexpr double kCell = 28;
   constexpr double kDie = 18;
   const double x0 = c.left + (kWidth - 7 * kCell) / 2;
   const double y0 = y + 16;
-  Use(c, c.fonts.sans, 9);
-  ShowCentred(c, x0 + 4 * kCell, y0 - 5, "black die");
+  ShowCentred(c, x0 + 4 * kCell, y0 - 5, black_);
   cairo_save(c.cr);
   cairo_translate(c.cr, x0 - 6, y0 + 4 * kCell);
   cairo_rotate(c.cr, -M_PI / 2);
-  ShowCentred(c, 0, 0, "white die");
+  ShowCentred(c, 0, 0, white_);
   cairo_restore(c.cr);
   for (int i = 1; i <= 6; ++i) {
     const double offset = kCell * i + (kCell - kDie) / 2;
@@ -93,8 +97,7 @@ void DrawDicePage(const Canvas& c) {
     }
   }
 
-  Use(c, c.fonts.sans, 10);
-  double grid_y = Paragraph(c, c.left, y0 + 7 * kCell + 26, kWidth, kDiceGrid, 13.5) + 16;
+  const double grid_y = Paragraph(c, c.left, y0 + 7 * kCell + 26, grid_, 13.5) + 16;
 
   // The blank grid takes a little more of the width than the text: the boxes are for handwriting.
   const double width = std::min(c.page_width - 2 * 36, kWidth + 40);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,27 @@ cairo_status_t Gather(void* closure, const unsigned char* data, unsigned int len
   return sink.failure;
 }
 
+// The pages of a sheet, with their words set.
+struct Pages {
+  PageHeader header;
+  PadPage pad;
+  std::optional<TablePage> table;
+  std::optional<DicePage> dice;
+  std::optional<WorksheetPage> worksheet;
+};
+
+// Every word of the sheet is set here, before the first page is drawn; Pango is done with
+// when this returns.
+Pages SetPages(const Fonts& fonts, const Plan& plan, const Options& options,
+               std::string_view heading) {
+  const Typesetter typesetter(fonts);
+  Pages pages{PageHeader(typesetter, plan, heading), PadPage(typesetter), {}, {}, {}};
+  if (options.extras.table) pages.table.emplace(typesetter);
+  if (options.extras.dice) pages.dice.emplace(typesetter);
+  if (options.extras.worksheet) pages.worksheet.emplace(typesetter, SizeOf(options.paper));
+  return pages;
+}
+
 }  // namespace
 
 Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& options,
@@ -55,6 +77,7 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
   Sink sink;
   const PaperSize size = SizeOf(options.paper);
   const std::string heading = options.title.empty() ? std::string(kDefaultHeading) : options.title;
+  const Pages pages = SetPages(fonts, plan, options, heading);
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
       cairo_pdf_surface_create_for_stream(Gather, &sink, size.width, size.height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, heading.c_str());
@@ -73,19 +96,19 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
           cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         break;
       }
-      DrawHeader(canvas, page, plan, heading);
+      pages.header.Draw(canvas, page);
       switch (page.kind) {
         case PageKind::kPad:
-          DrawPadPage(canvas, page, symbols);
+          pages.pad.Draw(canvas, page, symbols);
           break;
         case PageKind::kAdditionTable:
-          DrawAdditionTable(canvas);
+          pages.table.value().Draw(canvas);
           break;
         case PageKind::kDice:
-          DrawDicePage(canvas);
+          pages.dice.value().Draw(canvas);
           break;
         case PageKind::kWorksheet:
-          DrawWorksheet(canvas);
+          pages.worksheet.value().Draw(canvas);
           break;
       }
       cairo_show_page(cr.get());

@@ -29,24 +29,30 @@ struct GroupColumns {
   }
 };
 
+// The box of the identifier, and the instruction to its right.
+constexpr double kBoxWidth = 150;
+constexpr double kInstructionWidth = kWidth - kBoxWidth - 16;
+
 }  // namespace
 
-void DrawPadPage(const Canvas& c, const Page& page, std::string_view symbols) {
+PadPage::PadPage(const Typesetter& typesetter)
+    : identifier_(typesetter.Set(kIdentifierLabel, Weight::kBold, 8)),
+      instruction_(typesetter.Set(kPadInstruction, Weight::kRegular, 10, kInstructionWidth)),
+      footer_(typesetter.Set(kPadFooter, Weight::kRegular, 8, kWidth)) {}
+
+void PadPage::Draw(const Canvas& c, const Page& page, std::string_view symbols) const {
   const auto group = [symbols](std::size_t index) {
     return symbols.substr(index * kGroupSymbols, kGroupSymbols);
   };
   const double box_y = kTop + 56;
-  const double box_width = 150;
   const double box_height = 58;
-  Box(c, c.left, box_y, box_width, box_height, 1.2);
-  Use(c, c.fonts.sans_bold, 8);
+  Box(c, c.left, box_y, kBoxWidth, box_height, 1.2);
   Gray(c, 0.35);
-  Show(c, c.left + 10, box_y + 15, kIdentifierLabel);
+  Show(c, c.left + 10, box_y + 15, identifier_);
   Use(c, c.fonts.mono_bold, 26);
   Gray(c, 0);
   Show(c, c.left + 10, box_y + 47, group(page.first_group));
-  Use(c, c.fonts.sans, 10);
-  Paragraph(c, c.left + box_width + 16, box_y + 14, kWidth - box_width - 16, kPadInstruction, 13.5);
+  Paragraph(c, c.left + kBoxWidth + 16, box_y + 14, instruction_, 13.5);
 
   constexpr double kSize = 12;
   constexpr double kPitch = 40;
@@ -73,9 +79,8 @@ void DrawPadPage(const Canvas& c, const Page& page, std::string_view symbols) {
     }
     y += kPitch;
   }
-  Use(c, c.fonts.sans, 8);
   Gray(c, 0.35);
-  Paragraph(c, c.left, c.page_height - 48, kWidth, kPadFooter, 11);
+  Paragraph(c, c.left, c.page_height - 48, footer_, 11);
 }
 
 }  // namespace otpad::sheet

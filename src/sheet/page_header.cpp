@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,48 +9,52 @@
 namespace otpad::sheet {
 namespace {
 
-// What each kind of page is, under the title.
-constexpr std::string_view kPadKind = "Pad page: one message";
-constexpr std::string_view kTableKind = "Addition table";
-constexpr std::string_view kDiceKind = "Dice: making a pad by hand";
-constexpr std::string_view kWorksheetKind = "Form for encrypting by hand";
+// What each kind of page is, under the title, in the order of PageKind.
+constexpr std::array<std::string_view, 4> kKinds = {
+    "Pad page: one message",
+    "Addition table",
+    "Dice: making a pad by hand",
+    "Form for encrypting by hand",
+};
 
-std::string_view KindOf(PageKind kind) {
-  switch (kind) {
-    case PageKind::kPad:
-      return kPadKind;
-    case PageKind::kAdditionTable:
-      return kTableKind;
-    case PageKind::kDice:
-      return kDiceKind;
-    case PageKind::kWorksheet:
-      break;
-  }
-  return kWorksheetKind;
-}
+constexpr double kSize = 10;
+constexpr double kTitleSize = 16;
 
 }  // namespace
 
-void DrawHeader(const Canvas& c, const Page& page, const Plan& plan, std::string_view heading) {
+PageHeader::PageHeader(const Typesetter& typesetter, const Plan& plan, std::string_view heading) {
+  for (std::size_t kind = 0; kind < kKinds.size(); ++kind) {
+    kinds_.at(kind) = typesetter.Set(kKinds.at(kind), Weight::kRegular, kSize);
+  }
+  double widest = 0;
+  for (int copy = 1; copy <= plan.copies; ++copy) {
+    const std::string text = "copy " + std::to_string(copy) + " of " + std::to_string(plan.copies);
+    widest =
+        std::max(widest, copies_.emplace_back(typesetter.Set(text, Weight::kRegular, kSize)).width);
+  }
+  for (int number = 1; number <= plan.pages_per_copy; ++number) {
+    const std::string text =
+        "page " + std::to_string(number) + " of " + std::to_string(plan.pages_per_copy);
+    widest = std::max(widest,
+                      numbers_.emplace_back(typesetter.Set(text, Weight::kRegular, kSize)).width);
+  }
+  // A long title is set smaller rather than cut: every character of it is printed, at the same
+  // size on every page.
+  const double room = kWidth - widest - 16;
+  title_ = typesetter.Set(heading, Weight::kBold, kTitleSize);
+  if (title_.width > room) {
+    title_ = typesetter.Set(heading, Weight::kBold, kTitleSize * room / title_.width);
+  }
+}
+
+void PageHeader::Draw(const Canvas& c, const Page& page) const {
   Gray(c, 0);
-  Use(c, c.fonts.sans, 10);
-  const std::string copy =
-      "copy " + std::to_string(page.copy) + " of " + std::to_string(plan.copies);
-  const std::string number =
-      "page " + std::to_string(page.number) + " of " + std::to_string(plan.pages_per_copy);
   const double right = c.left + kWidth;
-  ShowRight(c, right, kTop + 10, copy);
-  ShowRight(c, right, kTop + 24, number);
-  // A long title is set smaller rather than cut: every character of it is printed.
-  const double room = kWidth - std::max(Advance(c, copy), Advance(c, number)) - 16;
-  constexpr double kTitleSize = 16;
-  Use(c, c.fonts.sans_bold, kTitleSize);
-  const double width = Advance(c, heading);
-  if (width > room) Use(c, c.fonts.sans_bold, kTitleSize * room / width);
-  Show(c, c.left, kTop + 14, heading);
-  Use(c, c.fonts.sans, 10);
+  ShowRight(c, right, kTop + 10, copies_.at(static_cast<std::size_t>(page.copy - 1)));
+  ShowRight(c, right, kTop + 24, numbers_.at(static_cast<std::size_t>(page.number - 1)));
+  Show(c, c.left, kTop + 14, title_);
   Gray(c, 0.35);
-  Show(c, c.left, kTop + 30, KindOf(page.kind));
+  Show(c, c.left, kTop + 30, kinds_.at(static_cast<std::size_t>(page.kind)));
   Gray(c, 0);
   Line(c, c.left, kTop + 40, right, kTop + 40, 0.8);
 }

@@ -20,12 +20,30 @@ constexpr std::string_view kTableDecrypt =
     "Decrypt: go down the column of the key symbol to the ciphertext symbol; the label of its row "
     "is the message symbol.";
 
+// "The values: A=0 B=1 ... 9=35".
+std::string Values() {
+  std::string values = "The values:";
+  for (std::size_t v = 0; v < NumToCharMap.size(); ++v) {
+    values += ' ';
+    values += NumToCharMap.at(v);
+    values += '=';
+    values += std::to_string(v);
+  }
+  return values;
+}
+
 }  // namespace
 
-void DrawAdditionTable(const Canvas& c) {
-  Use(c, c.fonts.sans, 10);
-  double y = Paragraph(c, c.left, kTop + 62, kWidth, kTableEncrypt, 13.5);
-  y = Paragraph(c, c.left, y, kWidth, kTableDecrypt, 13.5);
+TablePage::TablePage(const Typesetter& typesetter)
+    : encrypt_(typesetter.Set(kTableEncrypt, Weight::kRegular, 10, kWidth)),
+      decrypt_(typesetter.Set(kTableDecrypt, Weight::kRegular, 10, kWidth)),
+      key_(typesetter.Set("key symbol", Weight::kRegular, 9)),
+      message_(typesetter.Set("message symbol", Weight::kRegular, 9)),
+      values_(typesetter.Set(Values(), Weight::kRegular, 9, kWidth)) {}
+
+void TablePage::Draw(const Canvas& c) const {
+  double y = Paragraph(c, c.left, kTop + 62, encrypt_, 13.5);
+  y = Paragraph(c, c.left, y, decrypt_, 13.5);
 
   const AdditionTable table = MakeAdditionTable();
   constexpr std::size_t kSymbols = NumToCharMap.size();
@@ -77,23 +95,14 @@ void DrawAdditionTable(const Canvas& c) {
                   std::string(1, table.at(row).at(column)));
     }
   }
-  Use(c, c.fonts.sans, 9);
-  ShowCentred(c, x0 + kSide / 2, y0 - 5, "key symbol");
+  ShowCentred(c, x0 + kSide / 2, y0 - 5, key_);
   cairo_save(c.cr);
   cairo_translate(c.cr, x0 - 5, y0 + kSide / 2);
   cairo_rotate(c.cr, -M_PI / 2);
-  ShowCentred(c, 0, 0, "message symbol");
+  ShowCentred(c, 0, 0, message_);
   cairo_restore(c.cr);
 
-  std::string values = "The values:";
-  for (std::size_t v = 0; v < kSymbols; ++v) {
-    values += ' ';
-    values += NumToCharMap.at(v);
-    values += '=';
-    values += std::to_string(v);
-  }
-  Use(c, c.fonts.sans, 9);
-  Paragraph(c, c.left, y0 + kSide + 22, kWidth, values, 12);
+  Paragraph(c, c.left, y0 + kSide + 22, values_, 12);
 }
 
 }  // namespace otpad::sheet

@@ -23,22 +23,57 @@ constexpr std::array<std::string_view, 6> kWorksheetRows = {
     "ciphertext",
 };
 
+constexpr double kSize = 10;
+constexpr double kLeading = 13.5;
+constexpr double kFirstLine = kTop + 66;
+
+// Bands of three groups of five, a row for each step of the sum.
+constexpr double kLabels = 104;
+constexpr double kGap = 8;
+constexpr double kRow = 16;
+constexpr std::size_t kGroups = 3;
+constexpr double kBand = kRow * static_cast<double>(kWorksheetRows.size()) + 14;
+
+// The top of the table of values, below an instruction of `lines` lines, and of the first band.
+double ValuesTop(std::size_t lines) {
+  return kFirstLine + 24 + kLeading * static_cast<double>(lines) + 4;
+}
+double BandsTop(std::size_t lines) { return ValuesTop(lines) + 76; }
+
+// How many bands fit on a page `height` points high.
+std::size_t BandsOn(double height, std::size_t lines) {
+  return static_cast<std::size_t>(std::floor((height - 40 - BandsTop(lines)) / kBand));
+}
+
 }  // namespace
 
-void DrawWorksheet(const Canvas& c) {
-  Use(c, c.fonts.sans, 10);
-  double y = kTop + 66;
-  Show(c, c.left, y, "Pad page");
-  Line(c, c.left + 48, y + 2, c.left + 110, y + 2, 0.5);
-  Show(c, c.left + 130, y, "Identifier, sent first and in clear");
-  Line(c, c.left + 300, y + 2, c.left + 380, y + 2, 0.5);
-  y = Paragraph(c, c.left, y + 24, kWidth, kWorksheetInstruction, 13.5) + 4;
+WorksheetPage::WorksheetPage(const Typesetter& typesetter, PaperSize paper)
+    : pad_page_(typesetter.Set("Pad page", Weight::kRegular, kSize)),
+      identifier_(typesetter.Set("Identifier, sent first and in clear", Weight::kRegular, kSize)),
+      instruction_(typesetter.Set(kWorksheetInstruction, Weight::kRegular, kSize, kWidth)) {
+  for (const std::string_view row : kWorksheetRows) {
+    rows_.push_back(typesetter.Set(row, Weight::kRegular, 8.5));
+  }
+  const std::size_t groups = BandsOn(paper.height, instruction_.lines.size()) * kGroups;
+  for (std::size_t g = 1; g <= groups; ++g) {
+    groups_.push_back(typesetter.Set("group " + std::to_string(g), Weight::kRegular, 7));
+  }
+}
+
+void WorksheetPage::Draw(const Canvas& c) const {
+  const double line = kFirstLine;
+  Show(c, c.left, line, pad_page_);
+  Line(c, c.left + 48, line + 2, c.left + 110, line + 2, 0.5);
+  Show(c, c.left + 130, line, identifier_);
+  Line(c, c.left + 300, line + 2, c.left + 380, line + 2, 0.5);
+  Paragraph(c, c.left, line + 24, instruction_, kLeading);
 
   // The values, in two rows of eighteen.
   constexpr std::size_t kSymbols = NumToCharMap.size();
   constexpr double kValueCell = kWidth / 18;
+  const double values = ValuesTop(instruction_.lines.size());
   for (std::size_t half = 0; half < 2; ++half) {
-    const double top = y + static_cast<double>(half) * 30;
+    const double top = values + static_cast<double>(half) * 30;
     for (std::size_t i = 0; i < 18; ++i) {
       const std::size_t v = half * 18 + i;
       const double x = c.left + kValueCell * static_cast<double>(i);
@@ -54,42 +89,33 @@ void DrawWorksheet(const Canvas& c) {
     }
   }
   static_assert(kSymbols == 36);
-  y += 76;
 
-  // Bands of three groups of five, a row for each step of the sum.
-  constexpr double kLabels = 104;
-  constexpr double kGap = 8;
-  constexpr double kRow = 16;
-  constexpr std::size_t kGroups = 3;
   const double cell = (kWidth - kLabels - kGap * (kGroups - 1)) / (kGroups * kGroupSymbols);
-  const double band = kRow * static_cast<double>(kWorksheetRows.size()) + 14;
-  const double first = y;
-  const auto bands = static_cast<std::size_t>(std::floor((c.page_height - 40 - first) / band));
+  const double first = BandsTop(instruction_.lines.size());
+  const std::size_t bands = groups_.size() / kGroups;
   for (std::size_t b = 0; b < bands; ++b) {
-    y = first + band * static_cast<double>(b);
-    for (std::size_t row = 0; row < kWorksheetRows.size(); ++row) {
+    const double y = first + kBand * static_cast<double>(b);
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
       const double top = y + kRow * static_cast<double>(row);
       if (row == 4) {
         Gray(c, 0.9);
         Fill(c, c.left, top, kWidth, kRow);
       }
       Gray(c, 0.25);
-      Use(c, c.fonts.sans, 8.5);
-      Show(c, c.left + 2, top + kRow * 0.7, kWorksheetRows.at(row));
+      Show(c, c.left + 2, top + kRow * 0.7, rows_.at(row));
     }
     Gray(c, 0);
     for (std::size_t g = 0; g < kGroups; ++g) {
       const double gx = c.left + kLabels + static_cast<double>(g) * (kGroupSymbols * cell + kGap);
       for (std::size_t s = 0; s < kGroupSymbols; ++s) {
-        for (std::size_t row = 0; row < kWorksheetRows.size(); ++row) {
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
           Box(c, gx + cell * static_cast<double>(s), y + kRow * static_cast<double>(row), cell,
               kRow, 0.4);
         }
       }
-      Box(c, gx, y, kGroupSymbols * cell, kRow * static_cast<double>(kWorksheetRows.size()), 1);
-      Use(c, c.fonts.sans, 7);
+      Box(c, gx, y, kGroupSymbols * cell, kRow * static_cast<double>(rows_.size()), 1);
       Gray(c, 0.45);
-      Show(c, gx, y - 2.5, "group " + std::to_string(b * kGroups + g + 1));
+      Show(c, gx, y - 2.5, groups_.at(b * kGroups + g));
       Gray(c, 0);
     }
   }

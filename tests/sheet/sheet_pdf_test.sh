@@ -52,6 +52,18 @@ check_file() {
   # Columns: name, type, encoding, emb, sub, uni, object, generation.
   awk '$(NF-4) != "yes" || $(NF-3) != "yes" { exit 1 }' <<<"$fonts" ||
     fail "$what: a font is not embedded as a subset:"$'\n'"$fonts"
+  # The words are set in DejaVu Sans alone, with no fallback on another font.
+  awk '$1 !~ /^[A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\+DejaVuSans(Mono)?(-Bold)?$/ { exit 1 }' <<<"$fonts" ||
+    fail "$what: a font is not DejaVu Sans or DejaVu Sans Mono:"$'\n'"$fonts"
+  # Every word (of lower-case letters, unlike the pad's groups and the numbers at the edge of
+  # the dice page) lies within the column of 480 points centred on the page: paragraphs are
+  # broken at its width.
+  local outside
+  outside=$(pdftotext -bbox "$pdf" - | awk -F'"' '
+      /<page / { left = ($2 - 480) / 2; page++ }
+      /<word / && $0 ~ />[^<]*[a-z][^<]*</ && ($2 < left - 0.5 || $6 > left + 480.5) {
+        sub(/.*">/, ""); sub(/<.*/, ""); print "page " page ": " $0 }' | head -n 3)
+  [[ -z $outside ]] || fail "$what: words outside the column:"$'\n'"$outside"
 }
 
 # Round trip: each pad page holds its identifier (set apart at the top) and then all of its
@@ -152,6 +164,49 @@ for title in "   " $'\xc2\xa0\xe3\x80\x80'; do
   [[ $info_title == "One-time pad" ]] || fail "--title '$title': /Title is '$info_title'"
   pdftotext -l 1 "$work/pdf" - | grep -qx "One-time pad" ||
     fail "--title '$title': the first page is not headed 'One-time pad'"
+done
+
+# Titles in four scripts, whose words Pango sets: the PDF's /Title is the title; the first line
+# of the first page reads back as the title, in the order it was typed (poppler wraps a
+# right-to-left run in U+202B ... U+202C, which are dropped here); and the title's glyphs, taken
+# from the left for a left-to-right title and from the right for a right-to-left one, are its
+# characters in order. A Hebrew title ending in "!" runs from right to left as a whole, its "!"
+# leftmost; poppler's text of such a line puts the punctuation out of order, so of that title
+# only the glyphs are checked.
+# title | the direction of its line | "text" where the text read back is compared
+titles=(
+  "Alice to Bob|ltr|text"
+  "Привет, мир|ltr|text"
+  "שלום עולם|rtl|text"
+  "مرحبا بالعالم|rtl|text"
+  "שלום, עולם!|rtl|"
+)
+embedding=$'\xe2\x80\xab' pop=$'\xe2\x80\xac'
+"$otpad" -generate -chunks 3 >"$work/pad"
+for row in "${titles[@]}"; do
+  IFS='|' read -r title direction compare <<<"$row"
+  what="--title '$title'"
+  if ! "$sheet" --title "$title" <"$work/pad" >"$work/pdf"; then
+    fail "$what: status $?"
+    continue
+  fi
+  check_file "$work/pdf" "$what" 2
+  info_title=$(pdfinfo "$work/pdf" | sed -n 's/^Title: *//p')
+  [[ $info_title == "$title" ]] || fail "$what: /Title is '$info_title'"
+  line=$(pdftotext -l 1 "$work/pdf" - | head -n 1)
+  line=${line//$embedding/} line=${line//$pop/}
+  [[ -z $compare || $line == "$title" ]] || fail "$what: the first line reads back as '$line'"
+  # The words of the title's line: the highest on the page (the copy and page number beside it
+  # are set smaller), as "xMin text".
+  pdftotext -bbox -l 1 "$work/pdf" - |
+    sed -n 's/.*<word xMin="\([^"]*\)" yMin="\([^"]*\)"[^>]*>\(.*\)<\/word>/\2 \1 \3/p' >"$work/words"
+  order=-n
+  [[ $direction == ltr ]] || order=-rn
+  glyphs=$(awk 'NR == 1 || $1 < top { top = $1 } { y[NR] = $1; line[NR] = $2 " " $3 }
+      END { for (i = 1; i <= NR; i++) if (y[i] == top) print line[i] }' "$work/words" |
+    sort -k1,1 "$order" | cut -d ' ' -f 2- | tr -d '\n')
+  [[ $glyphs == "${title// /}" ]] ||
+    fail "$what: the glyphs of the title's line, $direction, are '$glyphs'"
 done
 
 # A damaged font: a private fontconfig setup holding copies of the four faces, its cache built
