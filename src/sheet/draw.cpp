@@ -55,7 +55,8 @@ struct Pages {
   PadPage pad;
   std::optional<TablePage> table;
   std::optional<DicePage> dice;
-  std::optional<WorksheetPage> worksheet;
+  std::optional<FormPage> encryption;
+  std::optional<FormPage> decryption;
 };
 
 // Every word of the sheet is set here, before the first page is drawn; Pango is done with
@@ -63,10 +64,13 @@ struct Pages {
 Pages SetPages(const Fonts& fonts, const Plan& plan, const Options& options,
                std::string_view heading) {
   const Typesetter typesetter(fonts);
-  Pages pages{PageHeader(typesetter, plan, heading), PadPage(typesetter), {}, {}, {}};
+  Pages pages{PageHeader(typesetter, plan, heading), PadPage(typesetter), {}, {}, {}, {}};
   if (options.extras.table) pages.table.emplace(typesetter);
   if (options.extras.dice) pages.dice.emplace(typesetter);
-  if (options.extras.worksheet) pages.worksheet.emplace(typesetter, SizeOf(options.paper));
+  if (options.extras.worksheet) {
+    pages.encryption.emplace(typesetter, SizeOf(options.paper), PageKind::kEncryptionForm);
+    pages.decryption.emplace(typesetter, SizeOf(options.paper), PageKind::kDecryptionForm);
+  }
   return pages;
 }
 
@@ -107,8 +111,11 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
         case PageKind::kDice:
           pages.dice.value().Draw(canvas);
           break;
-        case PageKind::kWorksheet:
-          pages.worksheet.value().Draw(canvas);
+        case PageKind::kEncryptionForm:
+          pages.encryption.value().Draw(canvas);
+          break;
+        case PageKind::kDecryptionForm:
+          pages.decryption.value().Draw(canvas);
           break;
       }
       cairo_show_page(cr.get());

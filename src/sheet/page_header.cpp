@@ -10,12 +10,12 @@ namespace otpad::sheet {
 namespace {
 
 // What each kind of page is, under the title, in the order of PageKind.
-constexpr std::array<std::string_view, 4> kKinds = {
-    "Pad page: one message",
-    "Addition table",
-    "Dice: making a pad by hand",
-    "Form for encrypting by hand",
+constexpr std::array<std::string_view, kPageKinds> kKinds = {
+    "Pad page: one message",       "Addition table",
+    "Dice: making a pad by hand",  "Form for encrypting by hand",
+    "Form for decrypting by hand",
 };
+static_assert(static_cast<std::size_t>(PageKind::kDecryptionForm) + 1 == kPageKinds);
 
 constexpr double kSize = 10;
 constexpr double kTitleSize = 16;

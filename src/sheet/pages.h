@@ -22,7 +22,7 @@ class PageHeader {
 
  private:
   SetText title_;
-  std::array<SetText, 4> kinds_;
+  std::array<SetText, kPageKinds> kinds_;
   std::vector<SetText> copies_;   // "copy 1 of 2" for the first copy
   std::vector<SetText> numbers_;  // "page 1 of 6" for the first page
 };
@@ -66,10 +66,11 @@ class DicePage {
   SetText white_;
 };
 
-// The form for encrypting by hand (worksheet_page.cpp).
-class WorksheetPage {
+// A form for encrypting or for decrypting by hand, `form` being kEncryptionForm or
+// kDecryptionForm (worksheet_page.cpp).
+class FormPage {
  public:
-  WorksheetPage(const Typesetter& typesetter, PaperSize paper);
+  FormPage(const Typesetter& typesetter, PaperSize paper, PageKind form);
   void Draw(const Canvas& c) const;
 
  private:

@@ -23,7 +23,7 @@ inline constexpr std::string_view kHelp =
     "  --paper SIZE    a4 or letter (default a4)\n"
     "  --table         add the 36 x 36 addition table\n"
     "  --dice          add the dice page: a pad made by hand with two dice\n"
-    "  --worksheet     add a form for encrypting by hand\n"
+    "  --worksheet     add forms for encrypting and decrypting by hand\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"

@@ -4,24 +4,63 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "pad_definitions/pad_definitions.h"
 #include "sheet/pad_reader.h"
 #include "sheet/pages.h"
+#include "sheet/tables.h"
 
 namespace otpad::sheet {
 namespace {
 
-constexpr std::string_view kWorksheetInstruction =
+// The words of a form, and which of its rows is the step of arithmetic, shaded.
+struct FormWords {
+  std::string_view identifier;
+  std::string instruction;
+  std::array<std::string_view, 6> rows;
+};
+constexpr std::size_t kArithmeticRow = 4;
+
+constexpr std::string_view kEncryptInstruction =
     "Write the message one symbol to a box, in capitals, without spaces. Below it write the key: "
     "the groups of the pad page in order, from the one after the identifier. Add the two values, "
     "and take 36 away if the sum is 36 or more: the symbol of that value is the ciphertext. Send "
     "the identifier, then the ciphertext in groups of five. Destroy the pad page and this form "
     "once the message is sent.";
-constexpr std::array<std::string_view, 6> kWorksheetRows = {
-    "message symbol", "its value", "key symbol", "its value", "sum, \u2212 36 if \u2265 36",
-    "ciphertext",
-};
+
+// Worked on a symbol whose difference is below 0, the step that is easy to get wrong.
+std::string DecryptInstruction() {
+  const HandDecryption example = DecryptByHand('B', '2');
+  const auto value = [](int v) {
+    return v < 0 ? "\u2212" + std::to_string(-v) : std::to_string(v);
+  };
+  return "Write the ciphertext one symbol to a box, as it came, without the identifier before it. "
+         "Below it write the key: the groups of the pad page with that identifier, in order, "
+         "from the one after the identifier. Take the key's value away from the ciphertext's, "
+         "and add 36 if the difference is below 0: the symbol of that value is the message. For "
+         "example, the ciphertext symbol " +
+         std::string(1, example.ciphertext) + " (value " + value(example.ciphertext_value) +
+         ") under the key symbol " + std::string(1, example.key) + " (value " +
+         value(example.key_value) + "): " + value(example.ciphertext_value) + " \u2212 " +
+         value(example.key_value) + " = " + value(example.difference) + ", below 0, and " +
+         value(example.difference) + " + 36 = " + value(example.message_value) +
+         ", the message symbol " + std::string(1, example.message) +
+         ". Destroy the pad page and this form once the message is read.";
+}
+
+FormWords WordsOf(PageKind form) {
+  if (form == PageKind::kDecryptionForm) {
+    return {"Identifier, received in clear",
+            DecryptInstruction(),
+            {"ciphertext symbol", "its value", "key symbol", "its value", "difference, + 36 if < 0",
+             "message symbol"}};
+  }
+  return {"Identifier, sent first and in clear",
+          std::string(kEncryptInstruction),
+          {"message symbol", "its value", "key symbol", "its value", "sum, \u2212 36 if \u2265 36",
+           "ciphertext"}};
+}
 
 constexpr double kSize = 10;
 constexpr double kLeading = 13.5;
@@ -32,7 +71,8 @@ constexpr double kLabels = 104;
 constexpr double kGap = 8;
 constexpr double kRow = 16;
 constexpr std::size_t kGroups = 3;
-constexpr double kBand = kRow * static_cast<double>(kWorksheetRows.size()) + 14;
+constexpr std::size_t kRows = std::tuple_size_v<decltype(FormWords::rows)>;
+constexpr double kBand = kRow * static_cast<double>(kRows) + 14;
 
 // The top of the table of values, below an instruction of `lines` lines, and of the first band.
 double ValuesTop(std::size_t lines) {
@@ -47,11 +87,12 @@ std::size_t BandsOn(double height, std::size_t lines) {
 
 }  // namespace
 
-WorksheetPage::WorksheetPage(const Typesetter& typesetter, PaperSize paper)
-    : pad_page_(typesetter.Set("Pad page", Weight::kRegular, kSize)),
-      identifier_(typesetter.Set("Identifier, sent first and in clear", Weight::kRegular, kSize)),
-      instruction_(typesetter.Set(kWorksheetInstruction, Weight::kRegular, kSize, kWidth)) {
-  for (const std::string_view row : kWorksheetRows) {
+FormPage::FormPage(const Typesetter& typesetter, PaperSize paper, PageKind form) {
+  const FormWords words = WordsOf(form);
+  pad_page_ = typesetter.Set("Pad page", Weight::kRegular, kSize);
+  identifier_ = typesetter.Set(words.identifier, Weight::kRegular, kSize);
+  instruction_ = typesetter.Set(words.instruction, Weight::kRegular, kSize, kWidth);
+  for (const std::string_view row : words.rows) {
     rows_.push_back(typesetter.Set(row, Weight::kRegular, 8.5));
   }
   const std::size_t groups = BandsOn(paper.height, instruction_.lines.size()) * kGroups;
@@ -60,7 +101,7 @@ WorksheetPage::WorksheetPage(const Typesetter& typesetter, PaperSize paper)
   }
 }
 
-void WorksheetPage::Draw(const Canvas& c) const {
+void FormPage::Draw(const Canvas& c) const {
   const double line = kFirstLine;
   Show(c, c.left, line, pad_page_);
   Line(c, c.left + 48, line + 2, c.left + 110, line + 2, 0.5);
@@ -97,7 +138,7 @@ void WorksheetPage::Draw(const Canvas& c) const {
     const double y = first + kBand * static_cast<double>(b);
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       const double top = y + kRow * static_cast<double>(row);
-      if (row == 4) {
+      if (row == kArithmeticRow) {
         Gray(c, 0.9);
         Fill(c, c.left, top, kWidth, kRow);
       }
