@@ -204,7 +204,10 @@ void CheckPlan(const sheet::Plan& plan, std::size_t groups, const sheet::Options
   std::vector<sheet::PageKind> added;
   if (extras.table) added.push_back(sheet::PageKind::kAdditionTable);
   if (extras.dice) added.push_back(sheet::PageKind::kDice);
-  if (extras.worksheet) added.push_back(sheet::PageKind::kWorksheet);
+  if (extras.worksheet) {
+    added.push_back(sheet::PageKind::kEncryptionForm);
+    added.push_back(sheet::PageKind::kDecryptionForm);
+  }
   const std::size_t pad_pages = (groups + sheet::kGroupsPerPage - 1) / sheet::kGroupsPerPage;
   const auto per_copy = static_cast<std::size_t>(plan.pages_per_copy);
   CHECK(plan.copies == options.copies && per_copy == pad_pages + added.size() &&

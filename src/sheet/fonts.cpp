@@ -3,14 +3,18 @@
 
 #include <cairo-ft.h>
 #include <ft2build.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "sheet/room.h"
 
 namespace otpad::sheet {
 namespace {
@@ -31,6 +35,15 @@ bool Opens(FT_Library library, const char* file, int index) {
   FT_Face face = nullptr;
   const FT_Error error = FT_New_Face(library, file, FT_Long{index}, &face);
   if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  // FreeType maps the file, or reads it into memory where it cannot, and failing at both is to
+  // it a file it cannot open: memory run out, when the address space has no room for the file.
+  if (error != FT_Err_Ok) {
+    struct stat status {};
+    if (stat(file, &status) == 0 && status.st_size > 0 &&
+        !HasRoom(static_cast<std::size_t>(status.st_size))) {
+      throw std::bad_alloc();
+    }
+  }
   if (error != FT_Err_Ok) return false;
   FT_Done_Face(face);
   return true;

@@ -20,7 +20,10 @@ Plan PlanSheet(std::size_t groups, int copies, const Extras& extras) {
   std::vector<PageKind> added;
   if (extras.table) added.push_back(PageKind::kAdditionTable);
   if (extras.dice) added.push_back(PageKind::kDice);
-  if (extras.worksheet) added.push_back(PageKind::kWorksheet);
+  if (extras.worksheet) {
+    added.push_back(PageKind::kEncryptionForm);
+    added.push_back(PageKind::kDecryptionForm);
+  }
 
   Plan plan{copies, static_cast<int>(pad_pages + added.size()), {}};
   plan.pages.reserve(static_cast<std::size_t>(plan.pages_per_copy) *

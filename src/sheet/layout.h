@@ -28,9 +28,11 @@ struct PaperSize {
 };
 PaperSize SizeOf(Paper paper);
 
-enum class PageKind { kPad, kAdditionTable, kDice, kWorksheet };
+enum class PageKind { kPad, kAdditionTable, kDice, kEncryptionForm, kDecryptionForm };
+inline constexpr std::size_t kPageKinds = 5;
 
-// The pages added after the pad pages of every copy, in this order.
+// The pages added after the pad pages of every copy, in this order; `worksheet` adds two, the
+// form for encrypting by hand and the form for decrypting.
 struct Extras {
   bool table = false;
   bool dice = false;

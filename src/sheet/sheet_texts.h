@@ -6,7 +6,7 @@
 // Every text otpad-sheet shows on its streams. Messages about the command line, the input and
 // the output go to standard error, each as one whole line starting with kProgramPrefix; --help
 // and --version go to standard output. Scripts match these texts, so they change only on purpose.
-// What is printed on the pages lives with the drawing, in draw.cpp.
+// What is printed on the pages lives with the drawing of each page (pages.h).
 namespace otpad::sheet::texts {
 
 inline constexpr std::string_view kProgramName = "otpad-sheet";
@@ -23,7 +23,7 @@ inline constexpr std::string_view kHelp =
     "  --paper SIZE    a4 or letter (default a4)\n"
     "  --table         add the 36 x 36 addition table\n"
     "  --dice          add the dice page: a pad made by hand with two dice\n"
-    "  --worksheet     add a form for encrypting by hand\n"
+    "  --worksheet     add forms for encrypting and decrypting by hand\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"

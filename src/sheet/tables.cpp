@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/tables.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
+#include "otp_decrypt/otp_decrypt.h"
 #include "otp_encrypt/otp_encrypt.h"
 #include "pad_definitions/pad_definitions.h"
 
@@ -24,6 +26,23 @@ AdditionTable MakeAdditionTable() {
     }
   }
   return table;
+}
+
+namespace {
+
+int ValueOf(char symbol) {
+  return static_cast<int>(std::find(NumToCharMap.begin(), NumToCharMap.end(), symbol) -
+                          NumToCharMap.begin());
+}
+
+}  // namespace
+
+HandDecryption DecryptByHand(char ciphertext, char key) {
+  // The form's steps are the arithmetic; the symbol it ends on is the program's.
+  const char message = OTPDecrypt(std::string(1, ciphertext), std::string(1, key)).at(0);
+  const int difference = ValueOf(ciphertext) - ValueOf(key);
+  return {ciphertext, ValueOf(ciphertext), key,    ValueOf(key),
+          difference, ValueOf(message),    message};
 }
 
 }  // namespace otpad::sheet

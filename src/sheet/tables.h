@@ -14,4 +14,19 @@ char DiceSymbol(int white, int black);
 using AdditionTable = std::array<std::array<char, 36>, 36>;
 AdditionTable MakeAdditionTable();
 
+// One symbol decrypted by hand, as the form for decrypting works it: the values of the
+// ciphertext symbol and of the key symbol, their difference, 36 added to it when it is below 0,
+// and the message symbol of that value, as the program's own OTPDecrypt computes it.
+struct HandDecryption {
+  char ciphertext;
+  int ciphertext_value;
+  char key;
+  int key_value;
+  int difference;
+  int message_value;
+  char message;
+};
+// `ciphertext` and `key` are symbols of the alphabet.
+HandDecryption DecryptByHand(char ciphertext, char key);
+
 }  // namespace otpad::sheet

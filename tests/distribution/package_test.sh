@@ -137,7 +137,7 @@ check_package() {
     ((found)) || fail "$library comes from $owners, which Depends ('$depends') does not name"
   done
   if [[ $package == otpad ]]; then
-    [[ $depends != *cairo* && $depends != *fontconfig* ]] ||
+    [[ $depends != *cairo* && $depends != *fontconfig* && $depends != *pango* ]] ||
       fail "otpad depends on what only otpad-sheet needs: $depends"
   else
     # The four faces otpad-sheet refuses to run without must come from a package in Depends.

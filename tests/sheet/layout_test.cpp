@@ -31,7 +31,8 @@ struct Case {
 };
 
 // Every group is on exactly one pad page of each copy, in order; pages are numbered from 1 in
-// each copy; the copies are the same page for page; the extras follow the pad pages.
+// each copy; the copies are the same page for page; the extras follow the pad pages, the
+// worksheet as two forms, for encrypting and then for decrypting.
 TEST(PlanSheet, PutsEveryGroupOnOnePageOfEachCopy) {
   const std::vector<Case> cases = {
       {1, 2, {}, 1},
@@ -41,9 +42,10 @@ TEST(PlanSheet, PutsEveryGroupOnOnePageOfEachCopy) {
       {100, 2, {}, 1},
       {101, 2, {}, 2},
       {1000, 2, {}, 10},
-      {1001, 3, {true, true, true}, 14},
+      {1001, 3, {true, true, true}, 15},
       {250, 10, {false, true, false}, 4},
-      {250, 1, {true, false, true}, 5},
+      {250, 1, {true, false, true}, 6},
+      {100, 2, {false, false, true}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.groups << " groups, " << c.copies << " copies");
@@ -78,7 +80,10 @@ TEST(PlanSheet, PutsEveryGroupOnOnePageOfEachCopy) {
       std::vector<PageKind> expected;
       if (c.extras.table) expected.push_back(PageKind::kAdditionTable);
       if (c.extras.dice) expected.push_back(PageKind::kDice);
-      if (c.extras.worksheet) expected.push_back(PageKind::kWorksheet);
+      if (c.extras.worksheet) {
+        expected.push_back(PageKind::kEncryptionForm);
+        expected.push_back(PageKind::kDecryptionForm);
+      }
       EXPECT_EQ(extras, expected);
     }
   }

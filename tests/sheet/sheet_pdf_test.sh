@@ -52,6 +52,18 @@ check_file() {
   # Columns: name, type, encoding, emb, sub, uni, object, generation.
   awk '$(NF-4) != "yes" || $(NF-3) != "yes" { exit 1 }' <<<"$fonts" ||
     fail "$what: a font is not embedded as a subset:"$'\n'"$fonts"
+  # The words are set in DejaVu Sans alone, with no fallback on another font.
+  awk '$1 !~ /^[A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\+DejaVuSans(Mono)?(-Bold)?$/ { exit 1 }' <<<"$fonts" ||
+    fail "$what: a font is not DejaVu Sans or DejaVu Sans Mono:"$'\n'"$fonts"
+  # Every word (of lower-case letters, unlike the pad's groups and the numbers at the edge of
+  # the dice page) lies within the column of 480 points centred on the page: paragraphs are
+  # broken at its width.
+  local outside
+  outside=$(pdftotext -bbox "$pdf" - | awk -F'"' '
+      /<page / { left = ($2 - 480) / 2; page++ }
+      /<word / && $0 ~ />[^<]*[a-z][^<]*</ && ($2 < left - 0.5 || $6 > left + 480.5) {
+        sub(/.*">/, ""); sub(/<.*/, ""); print "page " page ": " $0 }' | head -n 3)
+  [[ -z $outside ]] || fail "$what: words outside the column:"$'\n'"$outside"
 }
 
 # Round trip: each pad page holds its identifier (set apart at the top) and then all of its
@@ -87,15 +99,68 @@ for chunks in 1 9 10 11 1000; do
   done
 done
 
-# Everything added, three copies on letter: page count, paper, and the tables as printed.
+# Everything added, three copies on letter: page count, paper, and the tables and forms as
+# printed.
 what="--copies 3 --paper letter --table --dice --worksheet"
 "$otpad" -generate -chunks 250 >"$work/pad"
+# The row labels of each form, from its first band: where a symbol and its value go, and the
+# step of arithmetic.
+encrypt_rows=("message symbol" "its value" "key symbol" "its value" "sum, − 36 if ≥ 36" "ciphertext")
+decrypt_rows=("ciphertext symbol" "its value" "key symbol" "its value" "difference, + 36 if < 0"
+  "message symbol")
+value_of() {
+  local prefix=${alphabet%%"$1"*}
+  echo "${#prefix}"
+}
+# The checks of the form on page $1, the $2th page of its copy $3, headed $4, whose rows are
+# the rest of the arguments.
+check_form() {
+  local page=$1 number=$2 copy=$3 heading=$4 rows symbols values
+  shift 4
+  pdftotext -f "$page" -l "$page" "$work/pdf" - >"$work/form"
+  for text in "$heading" "copy $copy of 3" "page $number of 7"; do
+    grep -qxF "$text" "$work/form" || fail "$what, page $page: no '$text'"
+  done
+  rows=$(grep -xF -f <(printf '%s\n' "$@") "$work/form" | head -n "$#")
+  [[ $rows == "$(printf '%s\n' "$@")" ]] ||
+    fail "$what, page $page: the rows of the form read back as"$'\n'"$rows"
+  # The values: the symbols in two rows of eighteen, each over its value.
+  pdftotext -layout -f "$page" -l "$page" "$work/pdf" - >"$work/layout"
+  symbols=$({ grep -E '^ *([A-Z0-9] +){17}[A-Z0-9] *$' "$work/layout" || true; } | tr -d ' \n')
+  values=$({ grep -E '^ *([0-9]+ +){17}[0-9]+ *$' "$work/layout" || true; } |
+    tr -s ' \n' '\n' | { grep . || true; } | paste -sd ' ')
+  [[ $symbols == "$alphabet" ]] || fail "$what, page $page: the symbols of the values are $symbols"
+  [[ $values == "$(seq -s ' ' 0 35)" ]] || fail "$what, page $page: the values are '$values'"
+}
+# The decrypting form's worked example on page $1: every value and step of it, and otpad's own
+# answer.
+check_example() {
+  local page=$1 text pattern c c_value k k_value difference
+  text=$(pdftotext -f "$page" -l "$page" "$work/pdf" - | tr '\n' ' ' | sed 's/−/-/g')
+  pattern='the ciphertext symbol (.) \(value ([0-9]+)\) under the key symbol (.) \(value ([0-9]+)\): '
+  pattern+='([0-9]+) - ([0-9]+) = -([0-9]+), below 0, and -([0-9]+) \+ 36 = ([0-9]+), '
+  pattern+='the message symbol (.)\.'
+  if [[ ! $text =~ $pattern ]]; then
+    fail "$what, page $page: no worked example in:"$'\n'"$text"
+    return
+  fi
+  local -a step=("${BASH_REMATCH[@]:1}")
+  c=${step[0]} c_value=${step[1]} k=${step[2]} k_value=${step[3]}
+  difference=$((c_value - k_value))
+  [[ $c_value == "$(value_of "$c")" && $k_value == "$(value_of "$k")" &&
+    ${step[4]} == "$c_value" && ${step[5]} == "$k_value" && $difference -lt 0 &&
+    ${step[6]} == $((-difference)) && ${step[7]} == $((-difference)) &&
+    ${step[8]} == $((difference + 36)) && ${alphabet:difference + 36:1} == "${step[9]}" ]] ||
+    fail "$what, page $page: the worked example is wrong: ${step[*]}"
+  [[ $("$otpad" -decrypt "$c" -key "$k") == "${step[9]}" ]] ||
+    fail "$what, page $page: otpad decrypts $c under $k otherwise than the example's ${step[9]}"
+}
 if "$sheet" --copies 3 --paper letter --table --dice --worksheet <"$work/pad" >"$work/pdf"; then
-  check_file "$work/pdf" "$what" 18
+  check_file "$work/pdf" "$what" 21
   size=$(pdfinfo "$work/pdf" | sed -n 's/^Page size: *//p')
   [[ $size == "612 x 792 pts (letter)" ]] || fail "$what: the page size is $size"
   for copy in 0 1 2; do
-    table=$((copy * 6 + 4)) dice=$((copy * 6 + 5)) form=$((copy * 6 + 6))
+    table=$((copy * 7 + 4)) dice=$((copy * 7 + 5)) encrypt=$((copy * 7 + 6)) decrypt=$((copy * 7 + 7))
     # Every row of the table as -layout prints it: its label, then the 36 cells.
     pdftotext -layout -f "$table" -l "$table" "$work/pdf" - |
       { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } | tr -d ' ' >"$work/rows"
@@ -112,10 +177,9 @@ if "$sheet" --copies 3 --paper letter --table --dice --worksheet <"$work/pad" >"
     rows=$(pdftotext -layout -f "$dice" -l "$dice" "$work/pdf" - |
       { grep -E '^ *([A-Z0-9] +){5}[A-Z0-9] *$' || true; } | tr -d ' \n')
     [[ $rows == "$alphabet" ]] || fail "$what, page $dice: the dice table reads back as $rows"
-    pdftotext -f "$form" -l "$form" "$work/pdf" - >"$work/form"
-    for text in "message symbol" "key symbol" "ciphertext" "copy $((copy + 1)) of 3" "page 6 of 6"; do
-      grep -qF "$text" "$work/form" || fail "$what, page $form: no '$text'"
-    done
+    check_form "$encrypt" 6 $((copy + 1)) "Form for encrypting by hand" "${encrypt_rows[@]}"
+    check_form "$decrypt" 7 $((copy + 1)) "Form for decrypting by hand" "${decrypt_rows[@]}"
+    check_example "$decrypt"
   done
 else
   fail "$what: status $?"
@@ -152,6 +216,49 @@ for title in "   " $'\xc2\xa0\xe3\x80\x80'; do
   [[ $info_title == "One-time pad" ]] || fail "--title '$title': /Title is '$info_title'"
   pdftotext -l 1 "$work/pdf" - | grep -qx "One-time pad" ||
     fail "--title '$title': the first page is not headed 'One-time pad'"
+done
+
+# Titles in four scripts, whose words Pango sets: the PDF's /Title is the title; the first line
+# of the first page reads back as the title, in the order it was typed (poppler wraps a
+# right-to-left run in U+202B ... U+202C, which are dropped here); and the title's glyphs, taken
+# from the left for a left-to-right title and from the right for a right-to-left one, are its
+# characters in order. A Hebrew title ending in "!" runs from right to left as a whole, its "!"
+# leftmost; poppler's text of such a line puts the punctuation out of order, so of that title
+# only the glyphs are checked.
+# title | the direction of its line | "text" where the text read back is compared
+titles=(
+  "Alice to Bob|ltr|text"
+  "Привет, мир|ltr|text"
+  "שלום עולם|rtl|text"
+  "مرحبا بالعالم|rtl|text"
+  "שלום, עולם!|rtl|"
+)
+embedding=$'\xe2\x80\xab' pop=$'\xe2\x80\xac'
+"$otpad" -generate -chunks 3 >"$work/pad"
+for row in "${titles[@]}"; do
+  IFS='|' read -r title direction compare <<<"$row"
+  what="--title '$title'"
+  if ! "$sheet" --title "$title" <"$work/pad" >"$work/pdf"; then
+    fail "$what: status $?"
+    continue
+  fi
+  check_file "$work/pdf" "$what" 2
+  info_title=$(pdfinfo "$work/pdf" | sed -n 's/^Title: *//p')
+  [[ $info_title == "$title" ]] || fail "$what: /Title is '$info_title'"
+  line=$(pdftotext -l 1 "$work/pdf" - | head -n 1)
+  line=${line//$embedding/} line=${line//$pop/}
+  [[ -z $compare || $line == "$title" ]] || fail "$what: the first line reads back as '$line'"
+  # The words of the title's line: the highest on the page (the copy and page number beside it
+  # are set smaller), as "xMin text".
+  pdftotext -bbox -l 1 "$work/pdf" - |
+    sed -n 's/.*<word xMin="\([^"]*\)" yMin="\([^"]*\)"[^>]*>\(.*\)<\/word>/\2 \1 \3/p' >"$work/words"
+  order=-n
+  [[ $direction == ltr ]] || order=-rn
+  glyphs=$(awk 'NR == 1 || $1 < top { top = $1 } { y[NR] = $1; line[NR] = $2 " " $3 }
+      END { for (i = 1; i <= NR; i++) if (y[i] == top) print line[i] }' "$work/words" |
+    sort -k1,1 "$order" | cut -d ' ' -f 2- | tr -d '\n')
+  [[ $glyphs == "${title// /}" ]] ||
+    fail "$what: the glyphs of the title's line, $direction, are '$glyphs'"
 done
 
 # A damaged font: a private fontconfig setup holding copies of the four faces, its cache built
@@ -235,7 +342,7 @@ no_memory="otpad-sheet: not enough memory"
 sweeps=(
   "12||2||24"
   "10000|--copies;2;--table;--paper;letter;--title;Alice to Bob|202||16"
-  "100000|--copies;10;--table;--dice;--worksheet|10030|4096|16"
+  "100000|--copies;10;--table;--dice;--worksheet|10040|4096|16"
 )
 for sweep in "${sweeps[@]}"; do
   IFS='|' read -r chunks args pages span steps <<<"$sweep"

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "otp_decrypt/otp_decrypt.h"
 #include "otp_encrypt/otp_encrypt.h"
 #include "pad_definitions/pad_definitions.h"
 
@@ -46,6 +47,34 @@ TEST(AdditionTable, AgreesWithOTPEncryptAndWithTheArithmeticForAllPairs) {
     }
   }
   EXPECT_EQ(std::string_view(NumToCharMap.data(), NumToCharMap.size()), kAlphabet);
+}
+
+// Each step the form for decrypting shows, for every ciphertext and key symbol: the values, the
+// difference, 36 added when it is below 0, and the symbol it ends on, which the program's own
+// OTPDecrypt gives too.
+TEST(DecryptByHand, TakesEveryStepOfTheFormAndAgreesWithOTPDecrypt) {
+  const AdditionTable table = MakeAdditionTable();
+  for (int c = 0; c < 36; ++c) {
+    for (int k = 0; k < 36; ++k) {
+      const char ciphertext = kAlphabet[static_cast<std::size_t>(c)];
+      const char key = kAlphabet[static_cast<std::size_t>(k)];
+      SCOPED_TRACE(::testing::Message() << ciphertext << " under " << key);
+      const HandDecryption steps = DecryptByHand(ciphertext, key);
+      EXPECT_EQ(steps.ciphertext, ciphertext);
+      EXPECT_EQ(steps.ciphertext_value, c);
+      EXPECT_EQ(steps.key, key);
+      EXPECT_EQ(steps.key_value, k);
+      EXPECT_EQ(steps.difference, c - k);
+      EXPECT_EQ(steps.message_value, c >= k ? c - k : c - k + 36);
+      EXPECT_EQ(steps.message, kAlphabet[static_cast<std::size_t>(steps.message_value)]);
+      EXPECT_EQ(std::string(1, steps.message),
+                OTPDecrypt(std::string(1, ciphertext), std::string(1, key)));
+      // Encrypting the message symbol under the same key gives the ciphertext symbol back.
+      EXPECT_EQ(
+          table.at(static_cast<std::size_t>(steps.message_value)).at(static_cast<std::size_t>(k)),
+          ciphertext);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "sheet/pages.h"
+
+namespace otpad::sheet {
+namespace {
+
+// What each kind of page is, under the title, in the order of PageKind.
+constexpr std::array<std::string_view, kPageKinds> kKinds = {
+    "Pad page: one message",       "Addition table",
+    "Dice: making a pad by hand",  "Form for encrypting by hand",
+    "Form for decrypting by hand",
+};
+static_assert(static_cast<std::size_t>(PageKind::kDecryptionForm) + 1 == kPageKinds);
+
+constexpr double kSize = 10;
+constexpr double kTitleSize = 16;
+
+}  // namespace
+
+PageHeader::PageHeader(const Typesetter& typesetter, const Plan& plan, std::string_view heading) {
+  for (std::size_t kind = 0; kind < kKinds.size(); ++kind) {
+    kinds_.at(kind) = typesetter.Set(kKinds.at(kind), Weight::kRegular, kSize);
+  }
+  double widest = 0;
+  for (int copy = 1; copy <= plan.copies; ++copy) {
+    const std::string text = "copy " + std::to_string(copy) + " of " + std::to_string(plan.copies);
+    widest =
+        std::max(widest, copies_.emplace_back(typesetter.Set(text, Weight::kRegular, kSize)).width);
+  }
+  for (int number = 1; number <= plan.pages_per_copy; ++number) {
+    const std::string text =
+        "page " + std::to_string(number) + " of " + std::to_string(plan.pages_per_copy);
+    widest = std::max(widest,
+                      numbers_.emplace_back(typesetter.Set(text, Weight::kRegular, kSize)).width);
+  }
+  // A long title is set smaller rather than cut: every character of it is printed, at the same
+  // size on every page.
+  const double room = kWidth - widest - 16;
+  title_ = typesetter.Set(heading, Weight::kBold, kTitleSize);
+  if (title_.width > room) {
+    title_ = typesetter.Set(heading, Weight::kBold, kTitleSize * room / title_.width);
+  }
+}
+
+void PageHeader::Draw(const Canvas& c, const Page& page) const {
+  Gray(c, 0);
+  const double right = c.left + kWidth;
+  ShowRight(c, right, kTop + 10, copies_.at(static_cast<std::size_t>(page.copy - 1)));
+  ShowRight(c, right, kTop + 24, numbers_.at(static_cast<std::size_t>(page.number - 1)));
+  Show(c, c.left, kTop + 14, title_);
+  Gray(c, 0.35);
+  Show(c, c.left, kTop + 30, kinds_.at(static_cast<std::size_t>(page.kind)));
+  Gray(c, 0);
+  Line(c, c.left, kTop + 40, right, kTop + 40, 0.8);
+}
+
+}  // namespace otpad::sheet

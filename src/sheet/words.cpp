@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+#include "sheet/words.h"
+
+#include <fontconfig/fontconfig.h>
+#include <malloc.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+#include "sheet/room.h"
+
+namespace otpad::sheet {
+namespace {
+
+// What setting the words of the largest sheet takes at most, in address space: Pango's fonts and
+// caches, the threads it starts for fontconfig, and the words themselves, with room to spare.
+constexpr std::size_t kPangoRoom = std::size_t{16} << 20U;
+
+// The stack of each thread Pango starts, to look fonts up in fontconfig: as large as the C
+// libraries that give threads small stacks by default give them, where the same lookups run.
+constexpr std::size_t kThreadStack = std::size_t{256} << 10U;
+
+// GLib ends the process when it cannot allocate or start a thread, so Pango must never run short.
+// Its threads are given small stacks, and no heap of their own: the C library reserves 64 MiB of
+// address space for each new heap, which would take the room the next thread's stack needs.
+void PrepareForPango() {
+  if (!HasRoom(kPangoRoom)) throw std::bad_alloc();
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) throw std::bad_alloc();
+  if (pthread_attr_setstacksize(&attributes, kThreadStack) == 0) {
+    pthread_setattr_default_np(&attributes);
+  }
+  pthread_attr_destroy(&attributes);
+}
+
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+struct ObjectDeleter {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct DescriptionDeleter {
+  void operator()(PangoFontDescription* description) const {
+    pango_font_description_free(description);
+  }
+};
+struct IterDeleter {
+  void operator()(PangoLayoutIter* iter) const { pango_layout_iter_free(iter); }
+};
+struct OptionsDeleter {
+  void operator()(cairo_font_options_t* options) const { cairo_font_options_destroy(options); }
+};
+
+// A fontconfig setup that knows only the files of `fonts` that words are set in: Pango then picks
+// exactly the faces that LoadFonts checked, and falls back on no other font.
+std::unique_ptr<FcConfig, ConfigDeleter> WordFonts(const Fonts& fonts) {
+  std::unique_ptr<FcConfig, ConfigDeleter> config(FcConfigCreate());
+  if (!config) throw std::bad_alloc();
+  for (const Font* font : {&fonts.sans, &fonts.sans_bold}) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font->pattern.get(), FC_FILE, 0, &file) != FcResultMatch) {
+      throw std::bad_alloc();
+    }
+    // LoadFonts has opened the file: adding it fails only for want of memory.
+    if (FcConfigAppFontAddFile(config.get(), file) != FcTrue) throw std::bad_alloc();
+  }
+  return config;
+}
+
+double Points(int units) { return pango_units_to_double(units); }
+
+// The run of a layout's line as cairo draws it, `x` points from the line's left end. Empty
+// glyphs stand for characters that show nothing; no glyph is unknown, since every character of
+// the title has a glyph in the bold face (main.cpp) and the other words are the program's own.
+GlyphRun RunOf(const PangoGlyphItem& item, const char* text, double x) {
+  PangoFont* font = item.item->analysis.font;
+  cairo_scaled_font_t* scaled = font == nullptr || !PANGO_IS_CAIRO_FONT(font)
+                                    ? nullptr
+                                    : pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+  // cairo reports a font it cannot use as memory run out, and LoadFonts has checked the files.
+  if (scaled == nullptr || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+    throw std::bad_alloc();
+  }
+  GlyphRun run;
+  run.font.reset(cairo_scaled_font_reference(scaled));
+  const PangoGlyphString& glyphs = *item.glyphs;
+  const auto usable = [&glyphs](int i) {
+    const PangoGlyph glyph = glyphs.glyphs[i].glyph;
+    return glyph != PANGO_GLYPH_EMPTY && (glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0;
+  };
+  int position = 0;
+  for (int i = 0; i < glyphs.num_glyphs; ++i) {
+    const PangoGlyphInfo& info = glyphs.glyphs[i];
+    if (usable(i)) {
+      run.glyphs.push_back({info.glyph, x + Points(position + info.geometry.x_offset),
+                            Points(info.geometry.y_offset)});
+    }
+    position += info.geometry.width;
+  }
+  run.text.assign(text + item.item->offset, static_cast<std::size_t>(item.item->length));
+  // Clusters in the order of the text; for a right-to-left run its glyphs are in the opposite
+  // order, from the left, which cairo is told.
+  const bool backward = (item.item->analysis.level & 1) != 0;
+  run.flags = backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{};
+  PangoGlyphItemIter iter;
+  // Pango's iterator takes the item as mutable but does not change it.
+  auto* mutable_item = const_cast<PangoGlyphItem*>(&item);
+  for (gboolean more = pango_glyph_item_iter_init_start(&iter, mutable_item, text); more != 0;
+       more = pango_glyph_item_iter_next_cluster(&iter)) {
+    int count = 0;
+    for (int i = std::min(iter.start_glyph, iter.end_glyph + 1);
+         i < std::max(iter.start_glyph + 1, iter.end_glyph); ++i) {
+      if (usable(i)) ++count;
+    }
+    run.clusters.push_back({iter.end_index - iter.start_index, count});
+  }
+  return run;
+}
+
+}  // namespace
+
+struct Typesetter::Pango {
+  Pango() = default;
+  Pango(const Pango&) = delete;
+  Pango& operator=(const Pango&) = delete;
+  // The font map holds itself through its caches, and holds the fontconfig setup, until told to
+  // let go of both.
+  ~Pango() {
+    context.reset();
+    if (!map) return;
+    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map.get()));
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map.get()), nullptr);
+  }
+
+  std::unique_ptr<FcConfig, ConfigDeleter> config;
+  std::unique_ptr<PangoFontMap, ObjectDeleter> map;
+  std::unique_ptr<PangoContext, ObjectDeleter> context;
+};
+
+Typesetter::Typesetter(const Fonts& fonts) : pango_(std::make_unique<Pango>()) {
+  PrepareForPango();
+  pango_->config = WordFonts(fonts);
+  pango_->map.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
+  // cairo's FreeType fonts come with a fontconfig font map, as cairo is built here.
+  if (!pango_->map) throw std::bad_alloc();
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(pango_->map.get()), pango_->config.get());
+  pango_->context.reset(pango_font_map_create_context(pango_->map.get()));
+  PangoContext* context = pango_->context.get();
+  // As cairo draws on a PDF: outlines and advances as the font gives them, not fitted to a grid
+  // of device pixels, and glyphs placed where they fall, between whole points too.
+  const std::unique_ptr<cairo_font_options_t, OptionsDeleter> options(cairo_font_options_create());
+  if (cairo_font_options_status(options.get()) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(context, options.get());
+  pango_context_set_round_glyph_positions(context, FALSE);
+  // Each paragraph runs in the direction of its first letter that has one; left to right when
+  // it has none.
+  pango_context_set_base_dir(context, PANGO_DIRECTION_WEAK_LTR);
+}
+
+Typesetter::~Typesetter() = default;
+
+SetText Typesetter::Set(std::string_view text, Weight weight, double size, double width) const {
+  const std::unique_ptr<PangoLayout, ObjectDeleter> owned(pango_layout_new(pango_->context.get()));
+  PangoLayout* layout = owned.get();
+  pango_layout_set_auto_dir(layout, TRUE);
+  const std::unique_ptr<PangoFontDescription, DescriptionDeleter> description(
+      pango_font_description_new());
+  pango_font_description_set_family_static(description.get(), "DejaVu Sans");
+  pango_font_description_set_weight(
+      description.get(), weight == Weight::kBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description.get(), PANGO_STYLE_NORMAL);
+  // In the units of the page, as cairo_set_font_size takes them: points.
+  pango_font_description_set_absolute_size(description.get(), size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, description.get());
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  if (width > 0) {
+    pango_layout_set_width(layout, pango_units_from_double(width));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+  }
+  const char* layout_text = pango_layout_get_text(layout);
+
+  SetText set;
+  PangoRectangle extents{};
+  pango_layout_get_extents(layout, nullptr, &extents);
+  set.width = Points(extents.width);
+  const std::unique_ptr<PangoLayoutIter, IterDeleter> iter(pango_layout_get_iter(layout));
+  do {
+    PangoRectangle line_extents{};
+    pango_layout_iter_get_line_extents(iter.get(), nullptr, &line_extents);
+    const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter.get());
+    std::vector<GlyphRun>& runs = set.lines.emplace_back();
+    int x = line_extents.x;
+    for (const GSList* node = line->runs; node != nullptr; node = node->next) {
+      const auto& item = *static_cast<const PangoGlyphItem*>(node->data);
+      runs.push_back(RunOf(item, layout_text, Points(x)));
+      x += pango_glyph_string_get_width(item.glyphs);
+    }
+  } while (pango_layout_iter_next_line(iter.get()) != 0);
+  return set;
+}
+
+}  // namespace otpad::sheet
