@@ -11,17 +11,7 @@
 #     it writes DEBIAN/control into. That count replaces CPack's.
 #   - Every entry gets the date of SOURCE_DATE_EPOCH, which cpack_project.cmake set.
 
-# cpack copies out what it made even when this script fails: an unfinished package is removed
-# first, so that none leaves it.
-function(finish_failed)
-  file(REMOVE ${CPACK_PACKAGE_FILES})
-  message(FATAL_ERROR ${ARGN})
-endfunction()
-
-if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-  finish_failed("no SOURCE_DATE_EPOCH: was cpack_project.cmake not read?")
-endif()
-set(epoch $ENV{SOURCE_DATE_EPOCH})
+include(${CMAKE_CURRENT_LIST_DIR}/cpack_finish_common.cmake)
 # Symbolic links are counted, not followed.
 cmake_policy(SET CMP0009 NEW)
 find_program(OTPAD_DPKG_DEB dpkg-deb)

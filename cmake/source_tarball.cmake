@@ -7,17 +7,7 @@
 # name, owned by 0:0, readable by all (and executable where the owner may run them), and dated
 # SOURCE_DATE_EPOCH, which cpack_project.cmake set.
 
-# cpack copies out what it made even when this script fails: an unfinished tarball is removed
-# first, so that none leaves it.
-function(finish_failed)
-  file(REMOVE ${CPACK_PACKAGE_FILES})
-  message(FATAL_ERROR ${ARGN})
-endfunction()
-
-if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-  finish_failed("no SOURCE_DATE_EPOCH: was cpack_project.cmake not read?")
-endif()
-set(epoch $ENV{SOURCE_DATE_EPOCH})
+include(${CMAKE_CURRENT_LIST_DIR}/cpack_finish_common.cmake)
 find_program(OTPAD_TAR tar)
 find_program(OTPAD_XZ xz)
 if(NOT OTPAD_TAR OR NOT OTPAD_XZ)

@@ -16,13 +16,8 @@ export LC_ALL=C
 
 shell=$1 program=$2 dir=$(cd "$3" && pwd) binary=$4
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$here/../harness.sh"
+make_work
 
 # Files for the completions of redirections, in the directory the shells complete in.
 echo "the pad" >"$work/pad.txt"

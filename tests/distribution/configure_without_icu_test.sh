@@ -5,6 +5,7 @@
 #
 #   configure_without_icu_test.sh SOURCE_DIR WORK_DIR CXX_COMPILER
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 src=$1 work=$2 compiler=$3
 rm -rf "$work"
@@ -14,11 +15,6 @@ cmake -S "$src" -B "$work/build" -DCMAKE_CXX_COMPILER="$compiler" -DOTPAD_BUILD_
   -DCMAKE_DISABLE_FIND_PACKAGE_ICU=TRUE >"$work/log" 2>&1 || status=$?
 # CMake wraps a message's lines; the words are what count.
 said=$(tr -s ' \n' '  ' <"$work/log")
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 ((status != 0)) || fail "the configure step went on without ICU"
 [[ $said == *"need ICU, which was not found (on Debian: apt-get install libicu-dev)"* ]] ||
   fail "the configure step did not name libicu-dev:"$'\n'"$(cat "$work/log")"

@@ -12,6 +12,7 @@
 # library that cannot link a static PIE); qemu then finds the target's libraries in the
 # directory that QEMU_LD_PREFIX names (/usr/s390x-linux-gnu, say).
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 static=1
 if [[ ${1-} == --dynamic ]]; then
@@ -19,18 +20,9 @@ if [[ ${1-} == --dynamic ]]; then
   shift
 fi
 foreign=$1 qemu=$2 native=$3
-for tool in "$qemu" readelf; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed: skipped"
-    exit 77
-  fi
-done
+require '%s is not installed: skipped' "$qemu" readelf
 # Each check counts as failed when it reported one failure or more.
-failures=0 passed=0 failed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+passed=0 failed=0
 check() {
   local before=$failures
   "$@"

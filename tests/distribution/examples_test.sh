@@ -12,17 +12,12 @@
 # blanks are ignored, because editors strip them from documents. Commands that do not start with
 # otpad are not run.
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 format=$1 document=$2 binary=$3
 bindir=$(cd "$(dirname "$binary")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0 commands=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+make_work
+commands=0
 
 unescape() {
   if [[ $format == man ]]; then

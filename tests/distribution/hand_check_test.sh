@@ -5,14 +5,10 @@
 #
 #   hand_check_test.sh README OTPAD_BINARY
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 readme=$1 binary=$2
 alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 value_of() {
   ((${#1} == 1)) || return 1

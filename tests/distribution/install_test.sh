@@ -9,15 +9,9 @@ set -euo pipefail
 
 build=$1 src=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../harness.sh"
 source "$here/installed_tree.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+make_work
 
 for prefix in /usr /usr/local; do
   root=$work/root${prefix//\//_}

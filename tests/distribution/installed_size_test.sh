@@ -8,14 +8,10 @@
 #   installed_size_test.sh WORK_DIR   (exits 77, "skipped", without dpkg-dev or without a package)
 set -euo pipefail
 export LC_ALL=C
+source "$(dirname "$0")/../harness.sh"
 
 work=$1
-for tool in dpkg-deb dpkg-gencontrol; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed (dpkg-dev): skipped"
-    exit 77
-  fi
-done
+require '%s is not installed (dpkg-dev): skipped' dpkg-deb dpkg-gencontrol
 shopt -s nullglob
 debs=("$work"/build/otpad_*.deb "$work"/build/otpad-sheet_*.deb)
 if ((${#debs[@]} == 0)); then

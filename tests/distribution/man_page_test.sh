@@ -7,17 +7,10 @@
 #
 #   man_page_test.sh MAN_PAGE VERSION
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 page=$1 version=$2
-if ! command -v groff >/dev/null; then
-  echo "groff is not installed (groff-base): skipped"
-  exit 77
-fi
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+require '%s is not installed (groff-base): skipped' groff
 
 warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page"
 [[ -z $warnings ]] || fail "groff warns about $page:"$'\n'"$warnings"

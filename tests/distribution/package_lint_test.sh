@@ -8,12 +8,11 @@
 #   package_lint_test.sh lintian|hardening-check WORK_DIR   (exits 77, "skipped", without the
 #                                                            tool or without a package)
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 tool=$1 work=$2
-if ! command -v "$tool" >/dev/null; then
-  echo "$tool is not installed (apt-get install ${tool/hardening-check/devscripts}): skipped"
-  exit 77
-fi
+require "%s is not installed (apt-get install ${tool/hardening-check/devscripts}): skipped" \
+  "$tool"
 shopt -s nullglob
 debs=("$work"/build/otpad_*.deb "$work"/build/otpad-sheet_*.deb)
 if ((${#debs[@]} == 0)); then

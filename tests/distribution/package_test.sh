@@ -12,13 +12,9 @@ set -euo pipefail
 
 src=$1 work=$2 version=$3
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../harness.sh"
 source "$here/installed_tree.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 run() {
   local what=$1
   shift
@@ -29,12 +25,8 @@ run() {
   fi
 }
 
-for tool in dpkg dpkg-deb dpkg-query dpkg-buildflags dpkg-shlibdeps readelf; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed (dpkg-dev, binutils): skipped"
-    exit 77
-  fi
-done
+require '%s is not installed (dpkg-dev, binutils): skipped' \
+  dpkg dpkg-deb dpkg-query dpkg-buildflags dpkg-shlibdeps readelf
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -19,19 +19,11 @@ set -euo pipefail
 export LC_ALL=C
 # The date under test is the one the build finds by itself.
 unset SOURCE_DATE_EPOCH
+source "$(dirname "$0")/../harness.sh"
 
 src=$1 build=$2 work=$3 version=$4 release_date=$5
-for tool in tar xz cpack dpkg-deb dpkg-buildflags dpkg-shlibdeps sha256sum; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed (tar, xz-utils, dpkg-dev, coreutils): skipped"
-    exit 77
-  fi
-done
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+require '%s is not installed (tar, xz-utils, dpkg-dev, coreutils): skipped' \
+  tar xz cpack dpkg-deb dpkg-buildflags dpkg-shlibdeps sha256sum
 # Runs a command with its output in LOG, which is shown if it fails.
 run() {
   local what=$1 log=$2

@@ -7,19 +7,10 @@
 #   source_package_test.sh BUILD_DIR WORK_DIR VERSION   (exits 77, "skipped", without tar or xz)
 set -euo pipefail
 export LC_ALL=C
+source "$(dirname "$0")/../harness.sh"
 
 build=$1 work=$2 version=$3
-for tool in tar xz cpack; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed: skipped"
-    exit 77
-  fi
-done
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+require '%s is not installed: skipped' tar xz cpack
 
 rm -rf "$work"
 mkdir -p "$work/out"

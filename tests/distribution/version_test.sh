@@ -5,19 +5,10 @@
 #
 #   version_test.sh OTPAD_BINARY VERSION
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 binary=$1 version=$2
-for tool in strings readelf; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed (binutils): skipped"
-    exit 77
-  fi
-done
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+require '%s is not installed (binutils): skipped' strings readelf
 
 found=$(strings -a "$binary" | grep -x "otpad [0-9][0-9.]*" | sort -u | tr '\n' ' ')
 [[ $found == "otpad $version " ]] || fail "strings finds the versions '$found', not 'otpad $version'"

@@ -8,18 +8,12 @@
 #
 #   sheet_cli_test.sh OTPAD_SHEET OTPAD VERSION
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 sheet=$1 otpad=$2 version=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 # A command that fails where none should stops the script: say which.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 "$otpad" -generate -chunks 12 >"$work/pad"
 p="otpad-sheet: "

@@ -6,17 +6,10 @@
 #
 #   sheet_man_page_test.sh MAN_PAGE VERSION
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 page=$1 version=$2
-command -v groff >/dev/null || {
-  echo "SKIP: groff is missing (apt-get install groff-base)"
-  exit 77
-}
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+require 'SKIP: %s is missing (apt-get install groff-base)' groff
 
 warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page"
 [[ -z $warnings ]] || fail "groff warns about $page:"$'\n'"$warnings"

@@ -13,24 +13,13 @@
 # The third is the same program built without the sanitizers, which do not start under a limit
 # on the address space.
 set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 sheet=$1 otpad=$2 unsanitized=$3
-for tool in pdftotext pdfinfo pdffonts qpdf; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is missing (apt-get install poppler-utils qpdf)"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+require 'SKIP: %s is missing (apt-get install poppler-utils qpdf)' pdftotext pdfinfo pdffonts qpdf
+make_work
 # A command that fails where none should stops the script: say which.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
 groups_per_page=100

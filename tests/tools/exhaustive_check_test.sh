@@ -5,15 +5,10 @@
 #
 #   exhaustive_check_test.sh EXHAUSTIVE_CHECK
 set -uo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 exhaustive_check=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+make_work
 
 # The loops this machine should run, as the kernel reports the processor: the vector loop needs
 # AVX2 and the kernel's saving of its registers, which is when /proc/cpuinfo lists it.

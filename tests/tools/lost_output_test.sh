@@ -6,15 +6,10 @@
 #
 #   lost_output_test.sh BUILD_DIR CHECK_RANDOMNESS
 set -uo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 build=$1 check_randomness=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+make_work
 
 # Inputs: a short pad that nothing is flagged in, and one line over and over, which pad_stats
 # flags.

@@ -5,15 +5,10 @@
 #
 #   pad2bits_test.sh PAD2BITS PAD_STATS
 set -uo pipefail
+source "$(dirname "$0")/../harness.sh"
 
 pad2bits=$1 pad_stats=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+make_work
 
 # input (printf format) | expected bytes in hex
 while IFS='|' read -r input want; do
