@@ -49,6 +49,7 @@ ExitStatus RunCommandLine(int argc, char** argv);
 namespace {
 
 using otpad::fuzz::Escaped;
+using otpad::fuzz::TakeArguments;
 namespace flags = otpad::flags;
 namespace texts = otpad::texts;
 
@@ -166,12 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool no_argv = (mode_byte & 0x10) != 0;
   const std::size_t count = no_argv ? 0 : mode_byte & 0x0F;
   input.remove_prefix(1);
-  std::vector<std::string> args;
-  while (args.size() < count && !input.empty()) {
-    const std::size_t end = input.find('\0');
-    args.emplace_back(input.substr(0, end));
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-  }
+  const std::vector<std::string> args = TakeArguments(input, count);
   const std::string_view random = input;
   const std::string context = Describe(args);
 

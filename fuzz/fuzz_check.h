@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace otpad::fuzz {
 
@@ -49,6 +50,18 @@ inline std::string Escaped(std::string_view bytes) {
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   std::abort();
+}
+
+// The first `count` NUL-terminated arguments at the front of `input` (fewer where it ends first),
+// taken off it: how the targets that run a command line read theirs from the fuzzer's bytes.
+inline std::vector<std::string> TakeArguments(std::string_view& input, std::size_t count) {
+  std::vector<std::string> args;
+  while (args.size() < count && !input.empty()) {
+    const std::size_t end = input.find('\0');
+    args.emplace_back(input.substr(0, end));
+    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+  }
+  return args;
 }
 
 }  // namespace otpad::fuzz

@@ -48,6 +48,7 @@
 namespace {
 
 using otpad::fuzz::Escaped;
+using otpad::fuzz::TakeArguments;
 namespace sheet = otpad::sheet;
 namespace texts = otpad::sheet::texts;
 
@@ -294,12 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.empty()) return 0;
   const std::size_t count = static_cast<unsigned char>(input.front()) & 0x0FU;
   input.remove_prefix(1);
-  std::vector<std::string> args;
-  while (args.size() < count && !input.empty()) {
-    const std::size_t end = input.find('\0');
-    args.emplace_back(input.substr(0, end));
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-  }
+  const std::vector<std::string> args = TakeArguments(input, count);
   const std::string_view text = input;
   const std::string context = Describe(args, text);
 
