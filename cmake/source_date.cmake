@@ -9,20 +9,28 @@
 #
 #   otpad_source_date_epoch(<variable> <source dir> <release date YYYY-MM-DD>)
 
-# The seconds from 1970-01-01 to 00:00 UTC of a date (the proleptic Gregorian calendar).
-function(otpad_date_epoch out date)
+# The year, month and day of a date YYYY-MM-DD, as numbers: without the leading zeros, which
+# math() would read as octal.
+function(otpad_date_fields date year_out month_out day_out)
   if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
     message(FATAL_ERROR "the date '${date}' is not YYYY-MM-DD")
   endif()
   set(year ${CMAKE_MATCH_1})
   set(month ${CMAKE_MATCH_2})
   set(day ${CMAKE_MATCH_3})
-  # Without the leading zeros, which math() would read as octal.
   string(REGEX REPLACE "^0" "" month "${month}")
   string(REGEX REPLACE "^0" "" day "${day}")
   if(month LESS 1 OR month GREATER 12 OR day LESS 1 OR day GREATER 31)
     message(FATAL_ERROR "the date '${date}' has no such month or day")
   endif()
+  set(${year_out} ${year} PARENT_SCOPE)
+  set(${month_out} ${month} PARENT_SCOPE)
+  set(${day_out} ${day} PARENT_SCOPE)
+endfunction()
+
+# The seconds from 1970-01-01 to 00:00 UTC of a date (the proleptic Gregorian calendar).
+function(otpad_date_epoch out date)
+  otpad_date_fields("${date}" year month day)
   # Days counted in years that start on 1 March, so that the leap day ends a year: 146097 days
   # in every 400 years, 365 in a year and one more in every fourth but the centuries not
   # divisible by 400. 719468 days lie between 0000-03-01 and 1970-01-01.
