@@ -49,8 +49,7 @@ std::optional<char32_t> Unprintable(std::string_view title, const Fonts& fonts) 
   return std::nullopt;
 }
 
-// Standard output for --help and --version, which say why when it cannot be written, as the PDF's
-// write does.
+// Everything standard output gets, in one write; a failed write is told on standard error.
 ExitStatus Print(std::initializer_list<std::string_view> pieces) {
   if (const int error = WriteAll(STDOUT_FILENO, pieces); error != 0) {
     Say({texts::kProgramPrefix, texts::kWriteFailed, ErrorText(error), "\n"});
@@ -85,11 +84,7 @@ ExitStatus Render(const Options& options, std::string_view symbols) {
     return kExitFailure;
   }
   // The whole file in one write: a reader never sees half a PDF from a run that succeeded.
-  if (const int error = WriteAll(STDOUT_FILENO, {rendered.pdf}); error != 0) {
-    Say({texts::kProgramPrefix, texts::kWriteFailed, ErrorText(error), "\n"});
-    return kExitFailure;
-  }
-  return kExitSuccess;
+  return Print({rendered.pdf});
 }
 
 ExitStatus Run(int argc, char** argv) {
