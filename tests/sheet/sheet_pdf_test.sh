@@ -323,7 +323,14 @@ least() {
   echo "$high"
 }
 
-for chunks in 12 10000 100000; do "$otpad" -generate -chunks "$chunks" >"$work/pad-$chunks"; done
+# A pad whose pages have distinct identifiers (their first groups: the first group of every tenth
+# line), which a sheet refuses otherwise: one of 1000 pages shares one about once in 120 pads.
+distinct_pad() {
+  local chunks=$1 file=$2
+  while "$otpad" -generate -chunks "$chunks" >"$file" &&
+    [[ -n $(awk 'NR % 10 == 1 && NF { print $1 }' "$file" | sort | uniq -d) ]]; do :; done
+}
+for chunks in 12 10000 100000; do distinct_pad "$chunks" "$work/pad-$chunks"; done
 start=$(least starts 0 $((1 << 20)))
 no_memory="otpad-sheet: not enough memory"
 # chunks | the options, separated by ';' | the pages | how far above the start the limits go, in
