@@ -6,6 +6,9 @@
 #   require FORMAT TOOL...
 #                     skips the test (status 77) unless every TOOL is installed, saying why
 #                     with the printf FORMAT, whose %s is the missing tool.
+# Sourcing it also gives every program the test starts a home and XDG directories of its own
+# (HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME), new, empty and removed
+# when the script exits, so that no test reads or writes the machine's or the user's.
 # The caller sets its own shell options and prints its own summary from $failures.
 
 failures=0
@@ -14,9 +17,15 @@ fail() {
   failures=$((failures + 1))
 }
 
+harness_dir=$(mktemp -d)
+trap 'rm -rf "$harness_dir"' EXIT
+export HOME=$harness_dir/home XDG_CACHE_HOME=$harness_dir/cache XDG_CONFIG_HOME=$harness_dir/config
+export XDG_DATA_HOME=$harness_dir/data XDG_STATE_HOME=$harness_dir/state
+mkdir "$HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+
 make_work() {
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  work=$harness_dir/work
+  mkdir "$work"
 }
 
 require() {
