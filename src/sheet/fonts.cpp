@@ -2,11 +2,15 @@
 #include "sheet/fonts.h"
 
 #include <cairo-ft.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -14,135 +18,154 @@
 #include <string_view>
 #include <utility>
 
-#include "sheet/room.h"
+#include "sheet/input.h"
+
+#ifndef OTPAD_SHEET_FONT_DIR
+#error "the build defines OTPAD_SHEET_FONT_DIR"
+#endif
 
 namespace otpad::sheet {
 namespace {
 
-struct LibraryDeleter {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-using Library = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
+// Far more than any of the four files (DejaVu Sans, the largest, is under 1 MiB).
+constexpr std::size_t kMaxFontBytes = std::size_t{64} << 20U;
 
-// The fontconfig calls this guards return FcFalse only when an allocation failed.
-void Allocated(FcBool done) {
-  if (done != FcTrue) throw std::bad_alloc();
-}
-
-// Whether FreeType opens the file. Only memory that runs out is thrown; any other error means
-// that the file cannot serve (damaged, unreadable, or gone since fontconfig's cache saw it).
-bool Opens(FT_Library library, const char* file, int index) {
-  FT_Face face = nullptr;
-  const FT_Error error = FT_New_Face(library, file, FT_Long{index}, &face);
-  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
-  // FreeType maps the file, or reads it into memory where it cannot, and failing at both is to
-  // it a file it cannot open: memory run out, when the address space has no room for the file.
-  if (error != FT_Err_Ok) {
-    struct stat status {};
-    if (stat(file, &status) == 0 && status.st_size > 0 &&
-        !HasRoom(static_cast<std::size_t>(status.st_size))) {
-      throw std::bad_alloc();
-    }
+// What cairo's face of a file holds on to: FreeType's face, the bytes it was opened from, and a
+// FreeType library of its own, which lives exactly as long. cairo destroys it with the face
+// (Release), which may be after the rest of the program has let go of the fonts.
+struct FaceData {
+  FaceData() = default;
+  FaceData(const FaceData&) = delete;
+  FaceData& operator=(const FaceData&) = delete;
+  ~FaceData() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
   }
-  if (error != FT_Err_Ok) return false;
-  FT_Done_Face(face);
-  return true;
+  std::string bytes;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+};
+
+void Release(void* data) { delete static_cast<FaceData*>(data); }
+const cairo_user_data_key_t kFaceDataKey{};
+
+struct Wanted {
+  const char* file;
+  const char* family;
+  bool bold;
+  Font Fonts::*slot;
+};
+
+// The face a file holds, named as the faces wanted are.
+std::string FaceName(FT_Face face) {
+  std::string name = face->family_name != nullptr ? face->family_name : "an unnamed font";
+  if (face->style_name != nullptr) {
+    const std::string_view style = face->style_name;
+    if (style != "Book" && style != "Regular") name.append(" ").append(style);
+  }
+  return name;
 }
 
-enum class Found { kFont, kMissing, kUnusable };
+// Whether FreeType's face is the one wanted: its family, upright, bold only when asked. The
+// style's name tells the widths (Condensed) and weights (ExtraLight) that the flags do not.
+bool IsWanted(FT_Face face, const Wanted& wanted) {
+  if (face->family_name == nullptr || face->style_name == nullptr) return false;
+  const std::string_view style = face->style_name;
+  const bool right_style = wanted.bold ? style == "Bold" : (style == "Book" || style == "Regular");
+  const FT_Long flags = wanted.bold ? FT_STYLE_FLAG_BOLD : 0;
+  return std::string_view(face->family_name) == wanted.family && right_style &&
+         face->style_flags == flags;
+}
 
-// The face of `family` in the weight asked for, into `font`; when it is unusable, its file into
-// `file`.
-Found LoadFont(FT_Library library, const char* family, bool bold, Font& font, std::string& file) {
-  std::unique_ptr<FcPattern, PatternDeleter> wanted(FcPatternCreate());
-  if (!wanted) throw std::bad_alloc();
-  Allocated(FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family)));
-  Allocated(
-      FcPatternAddInteger(wanted.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
-  Allocated(FcPatternAddInteger(wanted.get(), FC_SLANT, FC_SLANT_ROMAN));
-  Allocated(FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue));
-  // With the configuration loaded (LoadFonts), substituting fails only for want of memory.
-  Allocated(FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern));
-  FcDefaultSubstitute(wanted.get());
-  FcResult result = FcResultNoMatch;
-  std::unique_ptr<FcPattern, PatternDeleter> found(FcFontMatch(nullptr, wanted.get(), &result));
-  // No pattern after a match means the copy of the match could not be made.
-  if (result == FcResultOutOfMemory || (!found && result == FcResultMatch)) {
+// Reads the file of `wanted`, opens it with FreeType and makes cairo's face of it, into `font`;
+// or says in `loaded` why it cannot serve, and returns false.
+bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, LoadedFonts& loaded) {
+  loaded.face = std::string(wanted.family) + (wanted.bold ? " Bold" : "");
+  loaded.file = std::string(directory);
+  if (!loaded.file.empty() && loaded.file.back() != '/') loaded.file += '/';
+  loaded.file += wanted.file;
+
+  // Not blocking: a pipe under the name would otherwise wait here for a writer.
+  const int fd = open(loaded.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    loaded.fault = errno == ENOENT ? FontFault::kMissing : FontFault::kUnreadable;
+    loaded.error = errno;
+    return false;
+  }
+  struct stat status {};
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  // A device or a pipe under a font's name is no font; it is not read, since it may not end.
+  Input input;
+  if (regular) input = ReadAll(fd, kMaxFontBytes);
+  close(fd);
+  if (!regular || input.outcome == InputOutcome::kTooLarge) {
+    loaded.fault = FontFault::kDamaged;
+    return false;
+  }
+  if (input.outcome == InputOutcome::kFailed) {
+    if (input.error == ENOMEM) throw std::bad_alloc();
+    loaded.fault = FontFault::kUnreadable;
+    loaded.error = input.error;
+    return false;
+  }
+
+  auto data = std::make_unique<FaceData>();
+  data->bytes = std::move(input.text);
+  // FreeType fails to start only for want of memory.
+  if (FT_Init_FreeType(&data->library) != FT_Err_Ok) throw std::bad_alloc();
+  const FT_Error error =
+      FT_New_Memory_Face(data->library, reinterpret_cast<const FT_Byte*>(data->bytes.data()),
+                         static_cast<FT_Long>(data->bytes.size()), 0, &data->face);
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  if (error != FT_Err_Ok) {
+    data->face = nullptr;
+    loaded.fault = FontFault::kDamaged;
+    return false;
+  }
+  if (!IsWanted(data->face, wanted)) {
+    loaded.fault = FontFault::kWrongFace;
+    loaded.found = FaceName(data->face);
+    return false;
+  }
+  // cairo reports every failure to make a face as memory run out.
+  font.face.reset(cairo_ft_font_face_create_for_ft_face(data->face, FT_LOAD_NO_HINTING));
+  if (cairo_font_face_status(font.face.get()) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();
+  if (cairo_font_face_set_user_data(font.face.get(), &kFaceDataKey, data.get(), Release) !=
+      CAIRO_STATUS_SUCCESS) {
+    font.face.reset();
     throw std::bad_alloc();
   }
-  if (!found || result != FcResultMatch) return Found::kMissing;
-
-  // fontconfig always answers with some font; only the family asked for will do.
-  bool same_family = false;
-  FcChar8* name = nullptr;
-  for (int i = 0; FcPatternGetString(found.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (std::string_view(reinterpret_cast<const char*>(name)) == family) same_family = true;
-  }
-  int weight = 0;
-  if (!same_family || FcPatternGetInteger(found.get(), FC_WEIGHT, 0, &weight) != FcResultMatch ||
-      (weight >= FC_WEIGHT_BOLD) != bold) {
-    return Found::kMissing;
-  }
-  FcChar8* path = nullptr;
-  int index = 0;
-  if (FcPatternGetString(found.get(), FC_FILE, 0, &path) != FcResultMatch ||
-      FcPatternGetInteger(found.get(), FC_INDEX, 0, &index) != FcResultMatch) {
-    return Found::kMissing;
-  }
-  if (!Opens(library, reinterpret_cast<const char*>(path), index)) {
-    file = reinterpret_cast<const char*>(path);
-    return Found::kUnusable;
-  }
-  font.face.reset(cairo_ft_font_face_create_for_pattern(found.get()));
-  font.pattern = std::move(found);
-  const cairo_status_t status = cairo_font_face_status(font.face.get());
-  if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
-  return status == CAIRO_STATUS_SUCCESS ? Found::kFont : Found::kMissing;
+  // From here cairo frees the data with the face.
+  static_cast<void>(data.release());
+  font.file = loaded.file;
+  return true;
 }
 
 }  // namespace
 
-LoadedFonts LoadFonts() {
-  struct Wanted {
-    const char* family;
-    bool bold;
-    Font Fonts::*slot;
-  };
-  static constexpr std::array<Wanted, 4> kWanted = {{
-      {"DejaVu Sans Mono", false, &Fonts::mono},
-      {"DejaVu Sans Mono", true, &Fonts::mono_bold},
-      {"DejaVu Sans", false, &Fonts::sans},
-      {"DejaVu Sans", true, &Fonts::sans_bold},
-  }};
-  // fontconfig falls back on a configuration of its own when the files' is unreadable, so it has
-  // none only when it could not allocate one; and FreeType fails to start only for want of
-  // memory.
-  Allocated(FcInit());
-  FT_Library raw_library = nullptr;
-  if (FT_Init_FreeType(&raw_library) != FT_Err_Ok) throw std::bad_alloc();
-  const Library library(raw_library);
+std::string_view BuiltInFontDirectory() { return OTPAD_SHEET_FONT_DIR; }
 
+LoadedFonts LoadFonts(std::string_view directory) {
+  static constexpr std::array<Wanted, 4> kWanted = {{
+      {"DejaVuSansMono.ttf", "DejaVu Sans Mono", false, &Fonts::mono},
+      {"DejaVuSansMono-Bold.ttf", "DejaVu Sans Mono", true, &Fonts::mono_bold},
+      {"DejaVuSans.ttf", "DejaVu Sans", false, &Fonts::sans},
+      {"DejaVuSans-Bold.ttf", "DejaVu Sans", true, &Fonts::sans_bold},
+  }};
   LoadedFonts loaded;
   Fonts fonts;
   for (const Wanted& wanted : kWanted) {
-    Font font;
-    const Found found = LoadFont(library.get(), wanted.family, wanted.bold, font, loaded.file);
-    if (found != Found::kFont) {
-      loaded.face = std::string(wanted.family) + (wanted.bold ? " Bold" : "");
-      return loaded;
-    }
-    fonts.*wanted.slot = std::move(font);
+    if (!LoadFont(directory, wanted, fonts.*wanted.slot, loaded)) return loaded;
   }
   loaded.fonts = std::move(fonts);
   return loaded;
 }
 
 bool HasGlyph(const Font& font, char32_t code_point) {
-  FcCharSet* charset = nullptr;
-  if (FcPatternGetCharSet(font.pattern.get(), FC_CHARSET, 0, &charset) != FcResultMatch) {
-    return false;
-  }
-  return FcCharSetHasChar(charset, code_point) == FcTrue;
+  const auto* data =
+      static_cast<const FaceData*>(cairo_font_face_get_user_data(font.face.get(), &kFaceDataKey));
+  return data != nullptr && FT_Get_Char_Index(data->face, code_point) != 0;
 }
 
 void ReleaseFontCaches() {

@@ -2,25 +2,22 @@
 #pragma once
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace otpad::sheet {
 
-struct PatternDeleter {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
 struct FontFaceDeleter {
   void operator()(cairo_font_face_t* face) const { cairo_font_face_destroy(face); }
 };
 
-// One font file as fontconfig found it, and cairo's face for it. The face is declared last so
-// that it is released before the pattern it was made from.
+// One font file, read whole and opened by FreeType, and cairo's face for it. The face owns the
+// file's bytes and FreeType's face: they go when cairo lets go of the face.
 struct Font {
-  std::unique_ptr<FcPattern, PatternDeleter> pattern;
+  std::string file;  // its path, for fontconfig's setup of the words (words.cpp)
   std::unique_ptr<cairo_font_face_t, FontFaceDeleter> face;
 };
 
@@ -34,19 +31,33 @@ struct Fonts {
   Font sans_bold;
 };
 
-// The four faces, or the first that cannot be used.
-struct LoadedFonts {
-  std::optional<Fonts> fonts;
-  std::string face;  // the face that cannot be used, as "DejaVu Sans Mono Bold"
-  std::string file;  // its file, when it has one that FreeType cannot open; empty when missing
+// Why a font file cannot serve.
+enum class FontFault {
+  kMissing,     // no such file
+  kUnreadable,  // it cannot be opened or read: `error` says why
+  kDamaged,     // FreeType cannot open it as a font
+  kWrongFace,   // it is a font, but of another face: `found` names it
 };
 
-// Finds the four faces through fontconfig. A face that fontconfig replaces by another family
-// (what it does for a missing font) counts as missing, since a sheet in a fallback font may not
-// tell 0 from O. Each file found is opened once with FreeType, because cairo, which opens it
-// again when it draws, reports a file it cannot open as memory run out. Throws std::bad_alloc
-// when fontconfig, FreeType or cairo runs out of memory.
-LoadedFonts LoadFonts();
+// The four faces, or the first file that cannot serve and why.
+struct LoadedFonts {
+  std::optional<Fonts> fonts;
+  FontFault fault = FontFault::kMissing;
+  std::string face;   // the face wanted, as "DejaVu Sans Mono Bold"
+  std::string file;   // the file that was to hold it
+  std::string found;  // kWrongFace: the face the file holds, as "DejaVu Sans Mono Oblique"
+  int error = 0;      // kUnreadable: the errno of the failure
+};
+
+// The directory the fonts are read from when the environment names none, fixed at build time.
+std::string_view BuiltInFontDirectory();
+
+// Reads the four files of the faces from `directory` (DejaVuSansMono.ttf, DejaVuSansMono-Bold.ttf,
+// DejaVuSans.ttf, DejaVuSans-Bold.ttf), each once, and checks with FreeType that each is the
+// face it is named for: its family, and upright in the weight wanted. Nothing is looked up in the
+// machine's font setup and nothing is written. Throws std::bad_alloc when memory runs out, in
+// reading or in FreeType or cairo.
+LoadedFonts LoadFonts(std::string_view directory);
 
 // Whether the face has a glyph for the character, rather than a box in its place.
 bool HasGlyph(const Font& font, char32_t code_point);

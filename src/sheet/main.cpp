@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -22,6 +23,8 @@
 #include "sheet/options.h"
 #include "sheet/pad_reader.h"
 #include "sheet/sheet_texts.h"
+#include "sheet/streams_aside.h"
+#include "sheet/words.h"
 
 #ifndef OTPAD_VERSION
 #error "the build defines OTPAD_VERSION"
@@ -58,33 +61,97 @@ ExitStatus Print(std::initializer_list<std::string_view> pieces) {
   return kExitSuccess;
 }
 
-ExitStatus Render(const Options& options, std::string_view symbols) {
-  const LoadedFonts loaded = LoadFonts();
-  if (!loaded.fonts && loaded.file.empty()) {
-    Say({texts::kProgramPrefix, texts::kNoFont, loaded.face, texts::kNoFontHint});
-    return kExitFailure;
+// What the drawing gives: the whole PDF, or the line that says why there is none (after the
+// program's prefix) and the status.
+struct Drawn {
+  ExitStatus status = kExitSuccess;
+  std::string pdf;
+  std::string refusal;
+};
+
+Drawn Refused(ExitStatus status, std::initializer_list<std::string_view> pieces) {
+  Drawn drawn{status, {}, {}};
+  for (const std::string_view piece : pieces) drawn.refusal += piece;
+  return drawn;
+}
+
+// Why the font file cannot serve, as the one line says it.
+Drawn FontRefused(const LoadedFonts& loaded) {
+  switch (loaded.fault) {
+    case FontFault::kMissing:
+      return Refused(kExitFailure,
+                     {texts::kNoFont, loaded.file, " (", loaded.face, texts::kNoFontHint});
+    case FontFault::kUnreadable:
+      return Refused(kExitFailure, {texts::kFontUnreadable, loaded.file, " (", loaded.face,
+                                    "): ", ErrorText(loaded.error), "\n"});
+    case FontFault::kDamaged:
+      return Refused(kExitFailure, {texts::kRenderFailed, texts::kFontFile, loaded.file, " (",
+                                    loaded.face, texts::kFontUnusable});
+    case FontFault::kWrongFace:
+      return Refused(kExitFailure, {texts::kFontFile, loaded.file, texts::kFontHolds, loaded.found,
+                                    texts::kFontNot, loaded.face, "\n"});
   }
-  if (!loaded.fonts) {
-    Say({texts::kProgramPrefix, texts::kRenderFailed, texts::kFontFile, loaded.file, " (",
-         loaded.face, texts::kFontUnusable});
-    return kExitFailure;
-  }
+  return Refused(kExitFailure, {texts::kRenderFailed, "\n"});
+}
+
+// The directory of the font files: OTPAD_SHEET_FONT_DIR's when it names one, or the build's.
+std::string_view FontDirectory() {
+  const char* named = std::getenv("OTPAD_SHEET_FONT_DIR");
+  return named != nullptr && *named != '\0' ? std::string_view(named) : BuiltInFontDirectory();
+}
+
+// Runs with the standard streams set aside (StreamsAside): it says nothing itself.
+Drawn Draw(const Options& options, std::string_view symbols) {
+  const LoadedFonts loaded = LoadFonts(FontDirectory());
+  if (!loaded.fonts) return FontRefused(loaded);
   const Fonts& fonts = *loaded.fonts;
   if (const std::optional<char32_t> bad = Unprintable(options.title, fonts)) {
-    Say({texts::kProgramPrefix, texts::kTitleNoGlyph, CodePointText(*bad), texts::kTitleNoGlyphEnd,
-         texts::kSeeHelp});
-    return kExitUsage;
+    return Refused(kExitUsage, {texts::kTitleNoGlyph, CodePointText(*bad), texts::kTitleNoGlyphEnd,
+                                texts::kSeeHelp});
   }
   const Plan plan = PlanSheet(symbols.size() / kGroupSymbols, options.copies, options.extras);
-  const Rendered rendered = RenderSheet(symbols, plan, options, fonts);
-  if (rendered.status == CAIRO_STATUS_NO_MEMORY) return NoMemory();
-  if (rendered.status != CAIRO_STATUS_SUCCESS) {
-    Say({texts::kProgramPrefix, texts::kRenderFailed, cairo_status_to_string(rendered.status),
-         "\n"});
-    return kExitFailure;
+  Rendered rendered;
+  try {
+    rendered = RenderSheet(symbols, plan, options, fonts);
+  } catch (const ThreadsUnavailable& threads) {
+    return Refused(kExitFailure, {texts::kNoThreads, ErrorText(threads.error), "\n"});
   }
-  // The whole file in one write: a reader never sees half a PDF from a run that succeeded.
-  return Print({rendered.pdf});
+  if (rendered.status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+  if (rendered.status != CAIRO_STATUS_SUCCESS) {
+    return Refused(kExitFailure,
+                   {texts::kRenderFailed, cairo_status_to_string(rendered.status), "\n"});
+  }
+  return Drawn{kExitSuccess, std::move(rendered.pdf), {}};
+}
+
+// The sheet drawn, and then said or written: the whole file in one write, so that a reader never
+// sees half a PDF from a run that succeeded.
+ExitStatus Render(const Options& options, std::string_view symbols) {
+  Drawn drawn;
+  {
+    const StreamsAside aside;
+    if (aside.error() == EBADF) {
+      Say({texts::kProgramPrefix, texts::kWriteFailed, ErrorText(EBADF), "\n"});
+      return kExitFailure;
+    }
+    if (aside.error() != 0) {
+      Say({texts::kProgramPrefix, texts::kNoStreamsAside, ErrorText(aside.error()), "\n"});
+      return kExitFailure;
+    }
+    // The libraries' caches go even when memory ran out, so that a leak check sees no more.
+    try {
+      drawn = Draw(options, symbols);
+    } catch (...) {
+      ReleaseFontCaches();
+      throw;
+    }
+    ReleaseFontCaches();
+  }
+  if (!drawn.refusal.empty()) {
+    Say({texts::kProgramPrefix, drawn.refusal});
+    return drawn.status;
+  }
+  return Print({drawn.pdf});
 }
 
 ExitStatus Run(int argc, char** argv) {
@@ -137,9 +204,7 @@ ExitStatus Run(int argc, char** argv) {
          texts::kSameIdentifierEnd});
     return kExitUsage;
   }
-  const ExitStatus status = Render(options, pad.symbols);
-  ReleaseFontCaches();
-  return status;
+  return Render(options, pad.symbols);
 }
 
 }  // namespace

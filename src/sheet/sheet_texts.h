@@ -90,12 +90,26 @@ inline constexpr std::string_view kBadSourceDateEpoch =
 
 // The output.
 inline constexpr std::string_view kWriteFailed = "cannot write to standard output: ";
-inline constexpr std::string_view kNoFont = "cannot find the font ";
-inline constexpr std::string_view kNoFontHint = " (Debian: apt-get install fonts-dejavu-core)\n";
 inline constexpr std::string_view kRenderFailed = "cannot make the PDF: ";
-// "cannot make the PDF: the font file FILE (FACE) is damaged or unreadable".
+inline constexpr std::string_view kNoMemory = "not enough memory\n";
+
+// The fonts, each named by its file and its face: "cannot find the font file FILE (FACE): ...",
+// "cannot read the font file FILE (FACE): REASON", "cannot make the PDF: the font file FILE
+// (FACE) is damaged or unreadable", "the font file FILE holds FOUND, not FACE".
+inline constexpr std::string_view kNoFont = "cannot find the font file ";
+inline constexpr std::string_view kNoFontHint =
+    "): install fonts-dejavu-core (Debian: apt-get install fonts-dejavu-core), or set "
+    "OTPAD_SHEET_FONT_DIR to a directory that holds it\n";
+inline constexpr std::string_view kFontUnreadable = "cannot read the font file ";
 inline constexpr std::string_view kFontFile = "the font file ";
 inline constexpr std::string_view kFontUnusable = ") is damaged or unreadable\n";
-inline constexpr std::string_view kNoMemory = "not enough memory\n";
+inline constexpr std::string_view kFontHolds = " holds ";
+inline constexpr std::string_view kFontNot = ", not ";
+
+// The process's resources: "cannot keep the libraries' output off the PDF: REASON" when the
+// descriptors for it cannot be had, "cannot start the threads Pango needs: REASON".
+inline constexpr std::string_view kNoStreamsAside =
+    "cannot keep the libraries' output off the PDF: ";
+inline constexpr std::string_view kNoThreads = "cannot start the threads Pango needs: ";
 
 }  // namespace otpad::sheet::texts

@@ -8,35 +8,98 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "sheet/room.h"
 
 namespace otpad::sheet {
 namespace {
 
-// What setting the words of the largest sheet takes at most, in address space: Pango's fonts and
-// caches, the threads it starts for fontconfig, and the words themselves, with room to spare.
+// What setting the words of the largest sheet takes at most, in address space, beside the stacks
+// of Pango's threads: its fonts and caches, and the words themselves, with room to spare.
 constexpr std::size_t kPangoRoom = std::size_t{16} << 20U;
 
-// The stack of each thread Pango starts, to look fonts up in fontconfig: as large as the C
-// libraries that give threads small stacks by default give them, where the same lookups run.
+// Pango looks fonts up in threads of its own, at most this many at once: one that starts
+// fontconfig, and for each face asked for, one that matches it and one that sorts the fallbacks.
+constexpr int kPangoThreads = 3;
+
+// The stack of each of those threads: as large as the C libraries that give threads small stacks
+// by default give them, where the same lookups run.
 constexpr std::size_t kThreadStack = std::size_t{256} << 10U;
 
-// GLib ends the process when it cannot allocate or start a thread, so Pango must never run short.
-// Its threads are given small stacks, and no heap of their own: the C library reserves 64 MiB of
-// address space for each new heap, which would take the room the next thread's stack needs.
-void PrepareForPango() {
-  if (!HasRoom(kPangoRoom)) throw std::bad_alloc();
-  mallopt(M_ARENA_MAX, 1);
+// The address space the C library reserves for a thread's heap of its own (64-bit glibc).
+constexpr std::size_t kHeapReserve = std::size_t{64} << 20U;
+
+// The stack a new thread gets when its creator asks for no size, as GLib does.
+std::size_t DefaultStack() {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) throw std::bad_alloc();
-  if (pthread_attr_setstacksize(&attributes, kThreadStack) == 0) {
-    pthread_setattr_default_np(&attributes);
+  std::size_t size = 0;
+  const int got = pthread_attr_getstacksize(&attributes, &size);
+  pthread_attr_destroy(&attributes);
+  if (got != 0) throw std::bad_alloc();
+  return size;
+}
+
+// Starts `count` threads that live at the same time, and ends them. The first failure to start
+// one is thrown as ThreadsUnavailable.
+void StartThreads(int count) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  } gate;
+  const auto wait = [](void* argument) -> void* {
+    auto& g = *static_cast<Gate*>(argument);
+    std::unique_lock lock(g.mutex);
+    g.opened.wait(lock, [&g] { return g.open; });
+    return nullptr;
+  };
+  std::vector<pthread_t> threads;
+  threads.reserve(static_cast<std::size_t>(count));
+  int error = 0;
+  for (int i = 0; i < count && error == 0; ++i) {
+    pthread_t thread{};
+    error = pthread_create(&thread, nullptr, wait, &gate);
+    if (error == 0) threads.push_back(thread);
+  }
+  {
+    const std::lock_guard lock(gate.mutex);
+    gate.open = true;
+  }
+  gate.opened.notify_all();
+  for (const pthread_t thread : threads) pthread_join(thread, nullptr);
+  if (error != 0) throw ThreadsUnavailable{error};
+}
+
+// GLib ends the process when it cannot allocate or start a thread, so Pango must never run short:
+// its threads are started once here, all at once, before Pango is, and the address space must
+// have room for them and for all that Pango takes. With glibc they are given small stacks and no
+// heap of their own, which would take 64 MiB of address space each; the room asked for is what
+// the threads will take, whether or not the C library took those settings.
+void PrepareForPango() {
+  bool one_heap = false;
+#if defined(__GLIBC__)
+  one_heap = mallopt(M_ARENA_MAX, 1) == 1;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) throw std::bad_alloc();
+  if (pthread_attr_setstacksize(&attributes, kThreadStack) == 0 &&
+      pthread_setattr_default_np(&attributes) == ENOMEM) {
+    pthread_attr_destroy(&attributes);
+    throw std::bad_alloc();
   }
   pthread_attr_destroy(&attributes);
+#endif
+  const std::size_t per_thread = DefaultStack() + (one_heap ? 0 : kHeapReserve);
+  if (!HasRoom(kPangoRoom + kPangoThreads * per_thread)) throw std::bad_alloc();
+  // Stacks of threads that have ended are kept for the next ones: Pango's take these.
+  StartThreads(kPangoThreads);
 }
 
 struct ConfigDeleter {
@@ -57,19 +120,24 @@ struct OptionsDeleter {
   void operator()(cairo_font_options_t* options) const { cairo_font_options_destroy(options); }
 };
 
-// A fontconfig setup that knows only the files of `fonts` that words are set in: Pango then picks
-// exactly the faces that LoadFonts checked, and falls back on no other font.
+// A fontconfig setup of the program's own that knows only the files of `fonts` that words are
+// set in, and has no cache directory: Pango then picks exactly the faces that LoadFonts checked,
+// falls back on no other font, and nothing is written. It is made fontconfig's current setup, so
+// that the machine's own is never loaded: not by the thread Pango starts to initialise
+// fontconfig, nor by cairo, which looks its faces up in the current one.
 std::unique_ptr<FcConfig, ConfigDeleter> WordFonts(const Fonts& fonts) {
   std::unique_ptr<FcConfig, ConfigDeleter> config(FcConfigCreate());
   if (!config) throw std::bad_alloc();
+  // A root for file names, which fontconfig takes from FONTCONFIG_SYSROOT, would move the files.
+  FcConfigSetSysRoot(config.get(), nullptr);
   for (const Font* font : {&fonts.sans, &fonts.sans_bold}) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font->pattern.get(), FC_FILE, 0, &file) != FcResultMatch) {
+    // LoadFonts has read and checked the file: adding it fails only for want of memory.
+    if (FcConfigAppFontAddFile(config.get(),
+                               reinterpret_cast<const FcChar8*>(font->file.c_str())) != FcTrue) {
       throw std::bad_alloc();
     }
-    // LoadFonts has opened the file: adding it fails only for want of memory.
-    if (FcConfigAppFontAddFile(config.get(), file) != FcTrue) throw std::bad_alloc();
   }
+  if (FcConfigSetCurrent(config.get()) != FcTrue) throw std::bad_alloc();
   return config;
 }
 

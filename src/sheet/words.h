@@ -35,13 +35,21 @@ struct SetText {
 
 enum class Weight { kRegular, kBold };
 
+// Thrown when a thread that Pango needs cannot start (a limit on the user's processes reached):
+// `error` is pthread_create's.
+struct ThreadsUnavailable {
+  int error;
+};
+
 // Sets the words of a sheet with Pango, in the DejaVu Sans and DejaVu Sans Bold of `fonts` and
 // in no other font: Pango shapes them, orders each paragraph in the direction its text begins in
 // (a Hebrew title runs from right to left) and breaks the lines. The result is drawn by cairo
 // alone (canvas.h), so that drawing the pages calls nothing that ends the process when memory
 // runs out, as GLib does under Pango. Every word is set before the first page is drawn, and
-// setting them starts only when the address space has room for all that Pango takes; otherwise,
-// and whenever memory runs out here, the constructor or Set throws std::bad_alloc.
+// setting them starts only when the address space has room for all that Pango takes and the
+// threads it starts can start: otherwise the constructor throws std::bad_alloc or
+// ThreadsUnavailable. Whenever memory runs out here, it or Set throws std::bad_alloc. Pango's
+// fontconfig setup is the program's own: the machine's is never read, and no cache is written.
 class Typesetter {
  public:
   explicit Typesetter(const Fonts& fonts);

@@ -22,7 +22,7 @@ th=$(grep -m1 '^\.TH ' "$page")
   fail "the title line '$th' does not name otpad $version"
 
 sections=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page" | tr '\n' '|')
-want='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|ENVIRONMENT|EXAMPLES|WORKING ON PAPER|SECURITY|SEE ALSO|'
+want='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|ENVIRONMENT|FILES|EXAMPLES|WORKING ON PAPER|SECURITY|SEE ALSO|'
 [[ $sections == "$want" ]] || fail "the sections are '$sections', not '$want'"
 
 section() { awk -v name="$1" '/^\.SH / { on = ($0 == ".SH " name || $0 == ".SH \"" name "\""); next } on' "$page"; }
@@ -32,14 +32,18 @@ for option in copies title paper table dice worksheet help version; do
   section OPTIONS | grep -A1 '^\.TP' | grep -q "^\.B[IR]\{0,1\} \\\\-\\\\-$option\\b" ||
     fail "--$option has no entry in OPTIONS"
 done
-section ENVIRONMENT | grep -q '^\.B SOURCE_DATE_EPOCH$' || fail "ENVIRONMENT has no SOURCE_DATE_EPOCH"
+for variable in SOURCE_DATE_EPOCH OTPAD_SHEET_FONT_DIR; do
+  section ENVIRONMENT | grep -q "^\.B $variable\$" || fail "ENVIRONMENT has no $variable"
+done
 for status in 0 1 2; do
   section "EXIT STATUS" | grep -A1 '^\.TP' | grep -qx "\.B $status" ||
     fail "the exit status $status has no entry in EXIT STATUS"
 done
 # The messages that end a run, under the status they give.
-for entry in "1:cannot write to standard output:" "1:cannot find the font" \
-  "1:cannot make the PDF:" "2:not enough memory"; do
+for entry in "1:cannot write to standard output:" "1:cannot find the font file" \
+  "1:cannot read the font file" "1:the font file" "1:cannot make the PDF:" \
+  "1:cannot keep the libraries' output off the PDF:" "1:cannot start the threads Pango needs:" \
+  "2:not enough memory"; do
   status=${entry%%:*} text=${entry#*:}
   section "EXIT STATUS" | awk -v s=".B $status" '/^\.TP/ { getline; on = ($0 == s); next } on' |
     grep -qF "otpad\\-sheet: $text" || fail "EXIT STATUS does not give '$text' under $status"

@@ -4,9 +4,10 @@
 # pages of every copy (pdftotext), the page count (pdfinfo), the file's structure (qpdf --check),
 # the fonts embedded (pdffonts), the addition and dice tables as printed, the same bytes for the
 # same pad with no date of making but SOURCE_DATE_EPOCH's, and the heading of a blank title. A
-# PDF is written only when it is whole: a damaged font, and limits on the address space from the
-# least under which the program starts, give the whole file or a refusal with nothing on
-# standard output. Exits 77 (skipped) when poppler-utils or qpdf are missing.
+# PDF is written only when it is whole: limits on the address space from the least under which
+# the program starts give the whole file or a refusal with nothing on standard output. (The
+# fonts, and the other limits, are sheet_fonts_test.sh's.) Exits 77 (skipped) when poppler-utils
+# or qpdf are missing.
 #
 #   sheet_pdf_test.sh OTPAD_SHEET OTPAD OTPAD_SHEET_UNSANITIZED
 #
@@ -20,6 +21,19 @@ require 'SKIP: %s is missing (apt-get install poppler-utils qpdf)' pdftotext pdf
 make_work
 # A command that fails where none should stops the script: say which.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
+
+# otpad-sheet never looks at fontconfig's setup. Should it ever, it finds one of the test's own,
+# whose cache directory must still be empty at the end: no run under a limit may leave a cache.
+mkdir "$work/fontcache"
+cat >"$work/fonts.conf" <<END
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <cachedir>$work/fontcache</cachedir>
+</fontconfig>
+END
+export FONTCONFIG_FILE=$work/fonts.conf
 
 alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
 groups_per_page=100
@@ -250,44 +264,6 @@ for row in "${titles[@]}"; do
     fail "$what: the glyphs of the title's line, $direction, are '$glyphs'"
 done
 
-# A damaged font: a private fontconfig setup holding copies of the four faces, its cache built
-# by a run that succeeds, then the first 4 KiB of the mono face zeroed. cairo would draw the
-# pages without its glyphs, and report that as memory run out; the font is refused instead.
-dejavu=/usr/share/fonts/truetype/dejavu
-faces=(DejaVuSansMono.ttf DejaVuSansMono-Bold.ttf DejaVuSans.ttf DejaVuSans-Bold.ttf)
-if (cd "$dejavu" 2>/dev/null && ls "${faces[@]}" >/dev/null 2>&1); then
-  mkdir "$work/fonts" "$work/fontcache"
-  for face in "${faces[@]}"; do cp "$dejavu/$face" "$work/fonts/"; done
-  cat >"$work/fonts.conf" <<END
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>$work/fonts</dir>
-  <cachedir>$work/fontcache</cachedir>
-</fontconfig>
-END
-  "$otpad" -generate -chunks 250 >"$work/pad"
-  what="a private fontconfig setup"
-  if FONTCONFIG_FILE=$work/fonts.conf "$sheet" <"$work/pad" >"$work/pdf"; then
-    check_file "$work/pdf" "$what" 6
-  else
-    fail "$what: status $?"
-  fi
-  [[ -n $(ls "$work/fontcache") ]] || fail "$what: the run left no cache in its cache directory"
-  dd if=/dev/zero of="$work/fonts/DejaVuSansMono.ttf" bs=4096 count=1 conv=notrunc status=none
-  what="a damaged DejaVuSansMono.ttf"
-  status=0
-  FONTCONFIG_FILE=$work/fonts.conf "$sheet" <"$work/pad" >"$work/pdf" 2>"$work/err" || status=$?
-  ((status == 1)) || fail "$what: status $status, not 1"
-  [[ ! -s $work/pdf ]] || fail "$what: $(wc -c <"$work/pdf") bytes on standard output"
-  expected="otpad-sheet: cannot make the PDF: the font file $work/fonts/DejaVuSansMono.ttf"
-  expected+=" (DejaVu Sans Mono) is damaged or unreadable"
-  [[ $(cat "$work/err") == "$expected" ]] ||
-    fail "$what: standard error is"$'\n'"$(cat "$work/err")"$'\n'"not"$'\n'"$expected"
-else
-  echo "not checked: a damaged font (no ${faces[*]} in $dejavu)"
-fi
-
 # Memory: limits on the address space from the least under which the program starts (it shows
 # --help) to the least under which it gives the whole PDF, and limits between. Each run gives the
 # whole file (status 0, nothing on standard error, the pages, and the bytes of a run under 256
@@ -370,6 +346,45 @@ for sweep in "${sweeps[@]}"; do
   done
   ((refusals > 0)) || fail "$what: no run from $start to $((start + span)) KiB ran out of memory"
 done
+
+# Every limit in steps of 4 KiB, from the least under which the program starts to the least under
+# which it gives the whole PDF of a small pad with every extra page, and a little above: the font
+# files are read and opened, and Pango made ready, in these megabytes. Each run gives the same
+# bytes as a run without a limit, or the one refusal; the runs go side by side.
+fine_limit() {
+  local limit=$1 out err status=0
+  out=$(mktemp -p "$work") err=$(mktemp -p "$work")
+  (ulimit -v "$limit" && exec "$unsanitized" "${fine_options[@]}") <"$work/pad-12" >"$out" \
+    2>"$err" || status=$?
+  if ((status == 0)) && [[ ! -s $err ]] && cmp -s "$out" "$work/fine.pdf"; then
+    echo "$limit whole"
+  elif ((status == 2)) && [[ ! -s $out && $(cat "$err") == "$no_memory" ]]; then
+    echo "$limit refused"
+  else
+    echo "$limit status $status, $(wc -c <"$out") bytes on standard output, standard error: $(head -c 300 "$err")"
+  fi
+  rm -f "$out" "$err"
+}
+fine_options=(--table --dice --worksheet --title "Alice to Bob")
+"$unsanitized" "${fine_options[@]}" <"$work/pad-12" >"$work/fine.pdf"
+fine_whole() { (ulimit -v "$1" && exec "$unsanitized" "${fine_options[@]}") <"$work/pad-12" 2>/dev/null |
+  cmp -s - "$work/fine.pdf"; }
+fine_end=$(($(least fine_whole "$start" $((1 << 18))) + 256))
+export -f fine_limit
+export work unsanitized no_memory
+fine_options_text=$(printf '%q ' "${fine_options[@]}")
+seq "$start" 4 "$fine_end" |
+  xargs -P "$(nproc)" -n 1 bash -c "fine_options=($fine_options_text); fine_limit \"\$1\"" _ \
+    >"$work/fine"
+awk '{ print $2 }' "$work/fine" | sort | uniq -c | awk '{ printf "%s %s; ", $1, $2 }' |
+  sed "s/; $/ from $start to $fine_end KiB\n/"
+bad=$(grep -Ev '^[0-9]+ (whole|refused)$' "$work/fine" | sort -n | head -n 5 || true)
+[[ -z $bad ]] || fail "small pad, every extra page, in steps of 4 KiB:"$'\n'"$bad"
+grep -q ' refused$' "$work/fine" || fail "small pad, every extra page: no run ran out of memory"
+grep -q ' whole$' "$work/fine" || fail "small pad, every extra page: no run gave the PDF"
+
+[[ -z $(ls -A "$work/fontcache") ]] ||
+  fail "a run wrote fontconfig's cache: $(ls -A "$work/fontcache")"
 
 echo "otpad-sheet PDFs: $failures failed"
 ((failures == 0))

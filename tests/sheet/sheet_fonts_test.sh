@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# otpad-sheet's fonts are its own: it reads four files from one directory and never reads or
+# writes the machine's font setup. A fontconfig setup whose cache lists no DejaVu, or that maps
+# "DejaVu Sans Mono" to another face, changes nothing, and no run writes a file. Each directory
+# of fonts that cannot serve (through OTPAD_SHEET_FONT_DIR) is refused with one line naming the
+# file, status 1 and nothing on standard output. The environment's fontconfig variables, a home
+# without a cache and too few file descriptors or processes give the whole PDF or one line and
+# its status, never a library's text or a signal. Exits 77 (skipped) when qpdf, pdffonts or the
+# fonts are missing.
+#
+#   sheet_fonts_test.sh OTPAD_SHEET OTPAD OTPAD_SHEET_UNSANITIZED FONT_DIR
+#
+# The third is the same program built without the sanitizers, for the runs under limits on
+# descriptors and processes, which the sanitizers' own threads and files would not start under.
+# FONT_DIR is the directory the build reads the fonts from.
+set -euo pipefail
+source "$(dirname "$0")/../harness.sh"
+
+sheet=$1 otpad=$2 unsanitized=$3 fonts=$4
+require 'SKIP: %s is missing (apt-get install poppler-utils qpdf fontconfig)' qpdf pdffonts fc-cache \
+  fc-list
+faces=(DejaVuSansMono.ttf DejaVuSansMono-Bold.ttf DejaVuSans.ttf DejaVuSans-Bold.ttf)
+for face in "${faces[@]}" DejaVuSansMono-Oblique.ttf DejaVuSerif.ttf DejaVuSansCondensed-Bold.ttf; do
+  [[ -f $fonts/$face ]] || {
+    echo "SKIP: no $face in $fonts (apt-get install fonts-dejavu-core)"
+    exit 77
+  }
+done
+make_work
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
+
+"$otpad" -generate -chunks 250 >"$work/pad"
+p="otpad-sheet: "
+
+# A whole PDF on $work/out: status 0 ($1), nothing on standard error, qpdf accepts it, and the
+# pad is set in DejaVu Sans Mono, the words in DejaVu Sans, and nothing else.
+whole() {
+  local status=$1
+  ((status == 0)) && [[ ! -s $work/err ]] && qpdf --check "$work/out" >/dev/null 2>&1 &&
+    pdffonts "$work/out" | tail -n +3 | sed 's/^[A-Z]\{6\}+//; s/ .*//' | sort -u |
+    paste -sd ' ' | grep -qx 'DejaVuSans DejaVuSans-Bold DejaVuSansMono\( DejaVuSansMono-Bold\)\?'
+}
+# What a run gave, for a failure's message.
+gave() {
+  echo "status $1, $(wc -c <"$work/out") bytes on standard output, standard error:"
+  cat "$work/err"
+}
+# Runs otpad-sheet on the pad, the arguments the environment's assignments and the command.
+run() {
+  status=0
+  env "$@" <"$work/pad" >"$work/out" 2>"$work/err" || status=$?
+}
+
+# A fontconfig setup of its own in $work/$1: the directory $2 of fonts, an empty cache directory,
+# and the rest of the file as $3.
+fontconfig_setup() {
+  local name=$1 dir=$2 extra=${3:-}
+  mkdir -p "$work/$name/cache"
+  cat >"$work/$name/fonts.conf" <<END
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$dir</dir>
+  <cachedir>$work/$name/cache</cachedir>
+  $extra
+</fontconfig>
+END
+}
+mkdir "$work/copies"
+cp "${faces[@]/#/$fonts/}" "$work/copies/"
+
+# A stale cache: built while the directory held no font, then the fonts copied in and the
+# directory's time put back, so that fontconfig trusts the cache and lists no DejaVu.
+mkdir "$work/stale-fonts"
+fontconfig_setup stale "$work/stale-fonts"
+FONTCONFIG_FILE=$work/stale/fonts.conf fc-cache "$work/stale-fonts"
+touch -r "$work/stale-fonts" "$work/stale-time"
+cp "${faces[@]/#/$fonts/}" "$work/stale-fonts/"
+touch -r "$work/stale-time" "$work/stale-fonts"
+if FONTCONFIG_FILE=$work/stale/fonts.conf fc-list | grep -q DejaVu; then
+  echo "not checked: fontconfig saw through the stale cache"
+else
+  run FONTCONFIG_FILE="$work/stale/fonts.conf" "$sheet"
+  whole "$status" || fail "a stale fontconfig cache: $(gave "$status")"
+fi
+
+# An alias: a setup that makes "DejaVu Sans Mono" DejaVu Serif, for every lookup.
+mkdir "$work/alias-fonts"
+cp "${faces[@]/#/$fonts/}" "$fonts/DejaVuSerif.ttf" "$work/alias-fonts/"
+fontconfig_setup alias "$work/alias-fonts" '<match target="pattern">
+    <test name="family"><string>DejaVu Sans Mono</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>DejaVu Serif</string></edit>
+  </match>'
+if ! FONTCONFIG_FILE=$work/alias/fonts.conf fc-match "DejaVu Sans Mono" | grep -q "DejaVu Serif"; then
+  echo "not checked: fontconfig did not take the alias"
+else
+  run FONTCONFIG_FILE="$work/alias/fonts.conf" "$sheet"
+  whole "$status" || fail "\"DejaVu Sans Mono\" mapped to DejaVu Serif: $(gave "$status")"
+fi
+
+# No file written: a home, a cache and a fontconfig setup whose cache directory is empty stay
+# empty. (fontconfig, had it been asked, would have scanned the copies and cached them.)
+mkdir "$work/empty-home" "$work/empty-cache"
+fontconfig_setup written "$work/copies"
+run HOME="$work/empty-home" XDG_CACHE_HOME="$work/empty-cache" \
+  FONTCONFIG_FILE="$work/written/fonts.conf" "$sheet"
+whole "$status" || fail "a private home and fontconfig setup: $(gave "$status")"
+for dir in "$work/empty-home" "$work/empty-cache" "$work/written/cache"; do
+  [[ -z $(ls -A "$dir") ]] || fail "the run wrote into ${dir#"$work"/}: $(ls -A "$dir")"
+done
+
+# Directories of fonts that cannot serve. Each row: name | how to make the directory $d from the
+# copies of the four faces | the file named | the rest of the line after the file.
+missing_end="): install fonts-dejavu-core (Debian: apt-get install fonts-dejavu-core), or set OTPAD_SHEET_FONT_DIR to a directory that holds it"
+damaged_end=") is damaged or unreadable"
+dirs=(
+  "no DejaVuSans.ttf|rm \$d/DejaVuSans.ttf|DejaVuSans.ttf|${p}cannot find the font file @ (DejaVu Sans${missing_end}"
+  "no bold mono|rm \$d/DejaVuSansMono-Bold.ttf|DejaVuSansMono-Bold.ttf|${p}cannot find the font file @ (DejaVu Sans Mono Bold${missing_end}"
+  "an empty directory|rm \$d/*|DejaVuSansMono.ttf|${p}cannot find the font file @ (DejaVu Sans Mono${missing_end}"
+  "an oblique face|cp $fonts/DejaVuSansMono-Oblique.ttf \$d/DejaVuSansMono.ttf|DejaVuSansMono.ttf|${p}the font file @ holds DejaVu Sans Mono Oblique, not DejaVu Sans Mono"
+  "another family|cp $fonts/DejaVuSerif.ttf \$d/DejaVuSans.ttf|DejaVuSans.ttf|${p}the font file @ holds DejaVu Serif, not DejaVu Sans"
+  "a condensed face|cp $fonts/DejaVuSansCondensed-Bold.ttf \$d/DejaVuSans-Bold.ttf|DejaVuSans-Bold.ttf|${p}the font file @ holds DejaVu Sans Condensed Bold, not DejaVu Sans Bold"
+  "a damaged file|dd if=/dev/zero of=\$d/DejaVuSansMono.ttf bs=4096 count=1 conv=notrunc status=none|DejaVuSansMono.ttf|${p}cannot make the PDF: the font file @ (DejaVu Sans Mono${damaged_end}"
+  "an empty file|: >\$d/DejaVuSans-Bold.ttf|DejaVuSans-Bold.ttf|${p}cannot make the PDF: the font file @ (DejaVu Sans Bold${damaged_end}"
+  "a directory|rm \$d/DejaVuSans.ttf; mkdir \$d/DejaVuSans.ttf|DejaVuSans.ttf|${p}cannot make the PDF: the font file @ (DejaVu Sans${damaged_end}"
+  "a pipe|rm \$d/DejaVuSansMono.ttf; mkfifo \$d/DejaVuSansMono.ttf|DejaVuSansMono.ttf|${p}cannot make the PDF: the font file @ (DejaVu Sans Mono${damaged_end}"
+)
+for row in "${dirs[@]}"; do
+  IFS='|' read -r name make file expected <<<"$row"
+  d=$work/dir-${name// /-}
+  cp -r "$work/copies" "$d"
+  eval "$make"
+  expected=${expected/@/$d/$file}
+  run OTPAD_SHEET_FONT_DIR="$d" timeout 60 "$sheet"
+  if ((status != 1)) || [[ -s $work/out || $(cat "$work/err") != "$expected" ]]; then
+    fail "fonts: $name: $(gave "$status")"$'\n'"not status 1 and"$'\n'"$expected"
+  fi
+done
+# The directory named, with or without a slash at its end, is the one read; and an empty
+# OTPAD_SHEET_FONT_DIR is as none.
+for dir in "$work/copies" "$work/copies/" ""; do
+  run OTPAD_SHEET_FONT_DIR="$dir" "$sheet"
+  whole "$status" || fail "fonts from '$dir': $(gave "$status")"
+done
+run OTPAD_SHEET_FONT_DIR="$work/dir-an-empty-directory" "$sheet" --help
+((status == 0)) || fail "--help needs no fonts: $(gave "$status")"
+
+# The environment: fontconfig's own variables, a home with no cache. Each gives the whole PDF
+# with nothing on standard error. (timeout: a setup read from /dev/zero would never end.)
+environments=(
+  "FC_DEBUG=1" "FC_DEBUG=65535" "FONTCONFIG_FILE=/dev/zero" "FONTCONFIG_FILE="
+  "FONTCONFIG_FILE=/nonexistent" "FONTCONFIG_PATH=/nonexistent" "FONTCONFIG_SYSROOT=/nonexistent"
+  "-u HOME -u XDG_CACHE_HOME" "HOME=/nonexistent XDG_CACHE_HOME=/nonexistent"
+  "G_DEBUG=fatal-warnings,fatal-criticals" "G_MESSAGES_DEBUG=all"
+)
+for environment in "${environments[@]}"; do
+  # shellcheck disable=SC2086 # each is several words for env
+  run $environment timeout 60 "$sheet" --title "Alice to Bob"
+  whole "$status" || fail "$environment: $(gave "$status")"
+done
+# FC_DEBUG with a refused title: the one line, and nothing on standard output.
+run FC_DEBUG=65535 "$sheet" --title $'\u4e2d'
+if ((status != 2)) || [[ -s $work/out || $(wc -l <"$work/err") != 1 ]]; then
+  fail "FC_DEBUG and a refused title: $(gave "$status")"
+fi
+
+# Closed standard streams: without standard error the PDF is still made; without standard output
+# the write fails, and /dev/null, which the libraries' output goes to, does not take its place.
+status=0
+"$sheet" <"$work/pad" >"$work/out" 2>&- || status=$?
+: >"$work/err"
+whole "$status" || fail "standard error closed: $(gave "$status")"
+status=0
+"$sheet" <"$work/pad" >&- 2>"$work/err" || status=$?
+expected="${p}cannot write to standard output: bad file descriptor"
+if ((status != 1)) || [[ $(cat "$work/err") != "$expected" ]]; then
+  fail "standard output closed: status $status, standard error: $(cat "$work/err")"
+fi
+
+# Too few file descriptors: from the least limit under which --help runs, each run gives the whole
+# PDF, the same bytes as without a limit, or one line and status 1; a few more descriptors give
+# the whole PDF. A refusal that blames a font that is there would be wrong.
+least_nofile=3
+until prlimit --nofile="$least_nofile" "$unsanitized" --help >/dev/null 2>&1; do
+  least_nofile=$((least_nofile + 1))
+  ((least_nofile < 64)) || {
+    fail "--help does not run under 64 descriptors"
+    break
+  }
+done
+"$unsanitized" <"$work/pad" >"$work/reference.pdf"
+wholes=0
+for ((n = least_nofile; n < least_nofile + 6; n++)); do
+  run prlimit --nofile="$n" "$unsanitized"
+  if whole "$status" && cmp -s "$work/out" "$work/reference.pdf"; then
+    wholes=$((wholes + 1))
+  elif ((status != 1)) || [[ -s $work/out || $(wc -l <"$work/err") != 1 ]] ||
+    ! grep -q "^${p}" "$work/err" || grep -q "find the font" "$work/err"; then
+    fail "$n file descriptors: $(gave "$status")"
+  fi
+done
+((wholes > 0)) || fail "no whole PDF under $least_nofile to $((least_nofile + 5)) descriptors"
+
+# Too few processes for a thread, as a user (root's processes are not limited): one line, status 1.
+# The program is copied where that user can run it.
+if ((EUID == 0)) && ! command -v setpriv >/dev/null; then
+  echo "not checked: threads that cannot start (no setpriv to run as another user)"
+else
+  as_user=()
+  if ((EUID == 0)); then
+    chmod 711 "$harness_dir" "$work"
+    mkdir -m 755 "$work/bin"
+    cp "$unsanitized" "$work/bin/otpad-sheet"
+    unsanitized=$work/bin/otpad-sheet
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  for n in 1 2; do
+    run HOME=/nonexistent "${as_user[@]}" prlimit --nproc="$n" "$unsanitized"
+    expected="${p}cannot start the threads Pango needs: resource temporarily unavailable"
+    if ((status != 1)) || [[ -s $work/out || $(cat "$work/err") != "$expected" ]]; then
+      fail "at most $n processes: $(gave "$status")"$'\n'"not status 1 and"$'\n'"$expected"
+    fi
+  done
+fi
+
+echo "otpad-sheet's fonts: $failures failed"
+((failures == 0))
