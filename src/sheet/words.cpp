@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/words.h"
 
+#include <dirent.h>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,6 +78,26 @@ void StartThreads(int count) {
   gate.opened.notify_all();
   for (const pthread_t thread : threads) pthread_join(thread, nullptr);
   if (error != 0) throw ThreadsUnavailable{error};
+}
+
+// How many threads the process has, or 0 when that cannot be told.
+int ThreadCount() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return 0;
+  int count = 0;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// Pango's threads end on their own a little after the lookups they were started for, and use
+// fontconfig until then: it may be let go of (ReleaseFontCaches) only once they have ended, or
+// what they make is lost, or its setup freed under them. The program has no threads of its own.
+void AwaitPangoThreads() {
+  constexpr timespec kPause{0, 1'000'000};
+  for (int i = 0; i < 5000 && ThreadCount() > 1; ++i) nanosleep(&kPause, nullptr);
 }
 
 // GLib ends the process when it cannot allocate or start a thread, so Pango must never run short:
@@ -204,6 +226,7 @@ struct Typesetter::Pango {
     if (!map) return;
     pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map.get()));
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map.get()), nullptr);
+    AwaitPangoThreads();
   }
 
   std::unique_ptr<FcConfig, ConfigDeleter> config;
