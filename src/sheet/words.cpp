@@ -159,6 +159,9 @@ std::unique_ptr<FcConfig, ConfigDeleter> WordFonts(const Fonts& fonts) {
       throw std::bad_alloc();
     }
   }
+  // fontconfig skips a file it cannot scan: with both read and checked, only for want of memory.
+  const FcFontSet* added = FcConfigGetFonts(config.get(), FcSetApplication);
+  if (added == nullptr || added->nfont != 2) throw std::bad_alloc();
   if (FcConfigSetCurrent(config.get()) != FcTrue) throw std::bad_alloc();
   return config;
 }
@@ -166,8 +169,12 @@ std::unique_ptr<FcConfig, ConfigDeleter> WordFonts(const Fonts& fonts) {
 double Points(int units) { return pango_units_to_double(units); }
 
 // The run of a layout's line as cairo draws it, `x` points from the line's left end. Empty
-// glyphs stand for characters that show nothing; no glyph is unknown, since every character of
-// the title has a glyph in the bold face (main.cpp) and the other words are the program's own.
+// glyphs stand for characters that show nothing. Every other character has a glyph in the faces,
+// since the title's are checked (main.cpp) and the other words are the program's own: a
+// character that Pango found no face for, or that HarfBuzz gave the missing glyph (0), which it
+// gives every character of a face whose file it could not load, means that Pango could not load
+// the files that LoadFonts read and checked, for want of memory. It is thrown as that rather than
+// left out of the page or drawn as a box.
 GlyphRun RunOf(const PangoGlyphItem& item, const char* text, double x) {
   PangoFont* font = item.item->analysis.font;
   cairo_scaled_font_t* scaled = font == nullptr || !PANGO_IS_CAIRO_FONT(font)
@@ -180,10 +187,11 @@ GlyphRun RunOf(const PangoGlyphItem& item, const char* text, double x) {
   GlyphRun run;
   run.font.reset(cairo_scaled_font_reference(scaled));
   const PangoGlyphString& glyphs = *item.glyphs;
-  const auto usable = [&glyphs](int i) {
+  for (int i = 0; i < glyphs.num_glyphs; ++i) {
     const PangoGlyph glyph = glyphs.glyphs[i].glyph;
-    return glyph != PANGO_GLYPH_EMPTY && (glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0;
-  };
+    if (glyph == 0 || (glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) throw std::bad_alloc();
+  }
+  const auto usable = [&glyphs](int i) { return glyphs.glyphs[i].glyph != PANGO_GLYPH_EMPTY; };
   int position = 0;
   for (int i = 0; i < glyphs.num_glyphs; ++i) {
     const PangoGlyphInfo& info = glyphs.glyphs[i];
