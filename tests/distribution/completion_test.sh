@@ -18,6 +18,7 @@ shell=$1 program=$2 dir=$(cd "$3" && pwd) binary=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../harness.sh"
 make_work
+own_home
 
 # Files for the completions of redirections, in the directory the shells complete in.
 echo "the pad" >"$work/pad.txt"

@@ -12,6 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../harness.sh"
 source "$here/installed_tree.sh"
 make_work
+own_home
 
 for prefix in /usr /usr/local; do
   root=$work/root${prefix//\//_}

@@ -41,6 +41,7 @@ build=$work/build
 ) || exit 1
 # What is unpacked below is to show the modes in the package, not the umask of whoever runs this.
 umask 022
+own_home
 
 arch=$(dpkg --print-architecture)
 # otpad, and otpad-sheet in a package of its own where the build made it, so that otpad's users

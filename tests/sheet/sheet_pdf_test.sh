@@ -18,6 +18,7 @@ source "$(dirname "$0")/../harness.sh"
 sheet=$1 otpad=$2 unsanitized=$3
 require 'SKIP: %s is missing (apt-get install poppler-utils qpdf)' pdftotext pdfinfo pdffonts qpdf
 make_work
+own_home
 # A command that fails where none should stops the script: say which.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 
