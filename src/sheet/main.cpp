@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -131,13 +132,24 @@ ExitStatus Run(int argc, char** argv) {
     Say({texts::kProgramPrefix, PadFaultText({pad.line, pad.column, pad.error}), "\n"});
     return kExitUsage;
   }
-  if (const std::optional<SharedIdentifier> shared = FindSharedIdentifier(pad.symbols)) {
+  const std::size_t groups = pad.symbols.size() / kGroupSymbols;
+  const std::size_t printed = PrintedGroups(groups);
+  if (printed == 0) {
+    Say({texts::kProgramPrefix, texts::kOneGroup});
+    return kExitUsage;
+  }
+  if (printed < groups) {
+    Say({texts::kProgramPrefix, texts::kGroup, std::to_string(groups), texts::kLeftOff,
+         std::to_string((groups + kGroupsPerPage - 1) / kGroupsPerPage), texts::kLeftOffEnd});
+  }
+  const std::string_view symbols = std::string_view(pad.symbols).substr(0, printed * kGroupSymbols);
+  if (const std::optional<SharedIdentifier> shared = FindSharedIdentifier(symbols)) {
     Say({texts::kProgramPrefix, texts::kPages, std::to_string(shared->first_page), texts::kPagesAnd,
          std::to_string(shared->second_page), texts::kSameIdentifier, shared->identifier,
          texts::kSameIdentifierEnd});
     return kExitUsage;
   }
-  const ExitStatus status = Render(options, pad.symbols);
+  const ExitStatus status = Render(options, symbols);
   ReleaseFontCaches();
   return status;
 }

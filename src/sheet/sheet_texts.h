@@ -76,6 +76,17 @@ inline constexpr std::string_view kInputTooLarge =
 inline constexpr std::string_view kSplitThePad =
     ": a sheet takes at most that many (1000 pages a copy); split the pad";
 
+// A pad's page holds its identifier, then the key: a pad of a single group has no key at all. A
+// last group that would stand alone on a page is left off with a note, as in "group 401, the
+// last, is left off: alone on page 5 it would be an identifier with no key after it", and the
+// sheet is made (status 0).
+inline constexpr std::string_view kOneGroup =
+    "the pad is a single group, an identifier with no key after it: generate a pad of at least 2 "
+    "groups, as in: otpad -generate -chunks 100\n";
+inline constexpr std::string_view kGroup = "group ";
+inline constexpr std::string_view kLeftOff = ", the last, is left off: alone on page ";
+inline constexpr std::string_view kLeftOffEnd = " it would be an identifier with no key after it\n";
+
 // A pad two of whose pages have the same identifier, as in "pages 3 and 17 have the same
 // identifier ABCDE, ...": the other side could not tell from the identifier which page was used.
 inline constexpr std::string_view kPages = "pages ";

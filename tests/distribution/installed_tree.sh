@@ -64,7 +64,7 @@ check_installed_tree() {
     [[ $out == "AUVDG PG0LJ 6Y" ]] || fail "the installed otpad encrypts as '$out'"
   fi
   if ((with_sheet)); then
-    out=$(echo "ABCDE" | "$base/bin/otpad-sheet" 2>&1 |
+    out=$(echo "ABCDE FGHIJ" | "$base/bin/otpad-sheet" 2>&1 |
       LC_ALL=C sed -n '1s/^\(.\{0,5\}\).*/\1/p') ||
       fail "the installed otpad-sheet failed: $out"
     [[ $out == %PDF- ]] || fail "the installed otpad-sheet writes '$out', not a PDF"
