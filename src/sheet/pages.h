@@ -27,7 +27,8 @@ class PageHeader {
   std::vector<SetText> numbers_;  // "page 1 of 6" for the first page
 };
 
-// The identifier, set apart, and the page's groups line by line (pad_page.cpp).
+// The identifier, set apart, the page's groups line by line, and the marks of a page used and
+// destroyed (pad_page.cpp).
 class PadPage {
  public:
   explicit PadPage(const Typesetter& typesetter);
@@ -36,6 +37,8 @@ class PadPage {
  private:
   SetText identifier_;
   SetText instruction_;
+  SetText used_on_;
+  SetText destroyed_;
   SetText footer_;
 };
 
@@ -74,7 +77,6 @@ class FormPage {
   void Draw(const Canvas& c) const;
 
  private:
-  SetText pad_page_;
   SetText identifier_;
   SetText instruction_;
   std::vector<SetText> rows_;
