@@ -78,6 +78,10 @@ ExitStatus Render(const Options& options, std::string_view symbols) {
   }
   const Plan plan = PlanSheet(symbols.size() / kGroupSymbols, options.copies, options.extras);
   const Rendered rendered = RenderSheet(symbols, plan, options, fonts);
+  if (rendered.title_leaves_line) {
+    Say({texts::kProgramPrefix, texts::kTitleLeavesLine, texts::kSeeHelp});
+    return kExitUsage;
+  }
   if (rendered.status == CAIRO_STATUS_NO_MEMORY) return NoMemory();
   if (rendered.status != CAIRO_STATUS_SUCCESS) {
     Say({texts::kProgramPrefix, texts::kRenderFailed, cairo_status_to_string(rendered.status),

@@ -19,9 +19,13 @@ class PageHeader {
  public:
   PageHeader(const Typesetter& typesetter, const Plan& plan, std::string_view heading);
   void Draw(const Canvas& c, const Page& page) const;
+  // Whether the title's ink, its marks included, stays on its line: off it, marks stacked on a
+  // character would be drawn off the top of the page or over the line below.
+  bool TitleStaysOnItsLine() const;
 
  private:
   SetText title_;
+  Ink title_ink_;
   std::array<SetText, kPageKinds> kinds_;
   std::vector<SetText> copies_;   // "copy 1 of 2" for the first copy
   std::vector<SetText> numbers_;  // "page 1 of 6" for the first page

@@ -53,6 +53,14 @@ inline constexpr std::string_view kTitleNoGlyphEnd = ", which the font cannot pr
 inline constexpr std::string_view kTitleHolds = kTitleNoGlyph;
 inline constexpr std::string_view kTitleFormat = ", an invisible format character";
 inline constexpr std::string_view kTitleSeparator = ", a line or paragraph separator";
+// "--title begins with U+0301, a combining mark with nothing before it to combine with".
+inline constexpr std::string_view kTitleBegins = "--title begins with ";
+inline constexpr std::string_view kTitleMark =
+    ", a combining mark with nothing before it to combine with";
+// A title whose accents and other marks reach above or below the line it is printed on.
+inline constexpr std::string_view kTitleLeavesLine =
+    "--title has marks that reach beyond its line, off the top of the page or onto the line "
+    "below: use fewer combining marks on a character";
 // After "unknown option '-copies'" for a word with one dash that begins a long option's name:
 // " (options take two dashes: --copies)", or "--title or --table" for "-t".
 inline constexpr std::string_view kTwoDashes = " (options take two dashes: ";

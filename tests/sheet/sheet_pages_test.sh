@@ -5,7 +5,8 @@
 # each pad page has its marks of use; each form asks for the identifier once, says what to do
 # with a longer message and works an example that otpad agrees with; the dice page's words; and a
 # message longer than one form, encrypted and decrypted by hand from nothing but the printed
-# pad page and addition table, gives what otpad gives. Exits 77 (skipped) when poppler-utils are
+# pad page and addition table, gives what otpad gives; and the title stays on its line, clear
+# of the top of the paper and of the copy and page beside it. Exits 77 (skipped) when poppler-utils are
 # missing.
 #
 #   sheet_pages_test.sh OTPAD_SHEET OTPAD
@@ -134,6 +135,41 @@ done
 whole=$(sed -n '2,$p' <<<"$page_groups" | tr -d '\n')
 [[ $("$otpad" -encrypt "$message" -key "${whole:0:${#message}}" | tr -d ' ') != "$expected" ]] ||
   fail "the key with its identifier gives the same ciphertext"
+
+# The title stays on its line. Marks above and below, as Vietnamese and others stack them, are
+# drawn below the top 40 points of the paper; the widest title of 60 symbols, beside the widest
+# "copy 10 of 10" and "page 1 of 10", is set small enough to end before them.
+"$otpad" -generate -chunks 3 >"$work/short"
+for title in "Ǻ Ễ Ộ Ừ ą̧ ỵ" "Ṩ̃ ẫ̈ á́́"; do
+  if ! "$sheet" --title "$title" <"$work/short" >"$work/title.pdf"; then
+    fail "--title '$title': status $?"
+    continue
+  fi
+  dark=$(pdftoppm -r 72 -gray -l 1 -x 0 -y 0 -W 595 -H 40 "$work/title.pdf" | tail -n +4 |
+    od -An -tu1 -v | awk '{ for (i = 1; i <= NF; i++) if ($i < 200) n++ } END { print n + 0 }')
+  ((dark == 0)) || fail "--title '$title': $dark dots drawn in the top 40 points"
+done
+wide=$(printf 'W%.0s' {1..60})
+"$otpad" -generate -chunks 1000 >"$work/long"
+if "$sheet" --copies 10 --title "$wide" <"$work/long" >"$work/title.pdf"; then
+  # The words of the header of page 1, above its rule 88 points from the top, as "xMin xMax
+  # text".
+  pdftotext -bbox -l 1 "$work/title.pdf" - |
+    sed -n 's/.*<word xMin="\([^"]*\)" yMin="\([^"]*\)" xMax="\([^"]*\)"[^>]*>\(.*\)<\/word>/\2 \1 \3 \4/p' |
+    awk '$1 < 88 { print $2, $3, $4 }' >"$work/words"
+  title_end=$(awk -v t="$wide" '$3 == t { print $2 }' "$work/words")
+  right_start=$(awk '$3 == "copy" || $3 == "page" { print $1 }' "$work/words" | sort -n | head -n 1)
+  if [[ -z $title_end || -z $right_start ]]; then
+    fail "a title of 60 W: the header reads back as"$'\n'"$(head -n 8 "$work/words")"
+  else
+    awk -v a="$title_end" -v b="$right_start" 'BEGIN { exit !(a + 4 <= b) }' ||
+      fail "a title of 60 W ends at $title_end, over 'copy 10 of 10' and 'page' from $right_start"
+  fi
+  outside=$(outside_column "$work/title.pdf")
+  [[ -z $outside ]] || fail "a title of 60 W: drawn outside the column:"$'\n'"$(head -n 3 <<<"$outside")"
+else
+  fail "a title of 60 W: status $?"
+fi
 
 echo "otpad-sheet pages: $failures failed"
 ((failures == 0))

@@ -50,8 +50,8 @@ check_file() {
   # Every word lies within the column of 480 points centred on the page (paragraphs are broken
   # at its width), and so does everything drawn, the grids and lines too.
   local outside
-  outside=$(outside_column "$pdf" | head -n 3)
-  [[ -z $outside ]] || fail "$what: outside the column:"$'\n'"$outside"
+  outside=$(outside_column "$pdf")
+  [[ -z $outside ]] || fail "$what: outside the column:"$'\n'"$(head -n 3 <<<"$outside")"
 }
 
 # Round trip: each pad page holds its identifier (set apart at the top) and then all of its
