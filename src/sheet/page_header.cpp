@@ -22,7 +22,7 @@ constexpr double kTitleSize = 16;
 // The title's line, from its baseline: its ink may reach into the top margin, but no nearer the
 // edge of the paper than 40 points, nor down onto the line of what the page is, whose letters
 // rise to about 70 points from the top. Capitals with two marks above, as in Vietnamese, and
-// a descender with a mark below stay well inside.
+// a letter with two marks below it, stay inside.
 constexpr double kTitleBaseline = kTop + 14;
 constexpr double kTitleAbove = kTop - 8 - kTitleBaseline;
 constexpr double kTitleBelow = kTop + 21 - kTitleBaseline;
