@@ -41,6 +41,7 @@ bool IsPrint(UChar32 c) {
 }
 bool IsFormat(UChar32 c) { return u_charType(c) == U_FORMAT_CHAR; }
 bool IsSpaceSeparator(UChar32 c) { return u_charType(c) == U_SPACE_SEPARATOR; }
+bool IsMark(UChar32 c) { return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0; }
 
 // The code points for which `has` holds, as sorted, disjoint, inclusive ranges.
 std::vector<Range> CollectRanges(bool (*has)(UChar32)) {
@@ -150,6 +151,10 @@ int main() {
       "kFormatRanges", CollectRanges(IsFormat));
   PrintRanges("// Space separators (general category Zs): ranges as above.\n", "kSpaceRanges",
               CollectRanges(IsSpaceSeparator));
+  PrintRanges(
+      "// Marks (general category Mn, Mc or Me), which combine with the character before them:\n"
+      "// ranges as above.\n",
+      "kMarkRanges", CollectRanges(IsMark));
   PrintRuns(CollectUpperRuns());
   std::printf("\n// clang-format on\n");
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;

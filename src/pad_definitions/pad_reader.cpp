@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pad_definitions/pad_reader.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/hex_text.h"
@@ -11,11 +10,14 @@ namespace otpad {
 namespace {
 
 // The character as the messages name it. Only printable ASCII is shown as itself: anything
-// else could be invisible or reorder the terminal's line.
+// else could be invisible or reorder the terminal's line. A small letter is not shown: in a pad
+// typed or copied in the wrong case it is a symbol of the key, and the messages go to terminals
+// and logs.
 std::string Describe(const utf8::Char& c) {
   if (!c.valid) return "the byte 0x" + HexText(c.code_point, 2) + ", which is not UTF-8,";
   if (c.code_point == '\t') return "a tab";
   if (c.code_point == '\r') return "a carriage return";
+  if (c.code_point >= 'a' && c.code_point <= 'z') return "a small letter";
   if (c.code_point > 0x20 && c.code_point < 0x7F) {
     return std::string("'") + static_cast<char>(c.code_point) + "'";
   }
@@ -29,10 +31,9 @@ std::string NotASymbol(const utf8::Char& c) {
   return text;
 }
 
-std::string WrongLength(std::string_view shown, std::uint64_t length) {
-  std::string text = "the group '" + std::string(shown);
-  if (length > shown.size()) text += "...";
-  return text + "' has " + std::to_string(length) + (length == 1 ? " symbol" : " symbols") +
+// The group is named by its place alone, never by its symbols: they are the key.
+std::string WrongLength(std::uint64_t length) {
+  return "this group has " + std::to_string(length) + (length == 1 ? " symbol" : " symbols") +
          ", not " + std::to_string(kGroupSymbols);
 }
 
@@ -125,7 +126,7 @@ std::size_t PadReader::TakeWholeGroups(const unsigned char* bytes, std::size_t s
 
 bool PadReader::Take(unsigned char byte, PadGroups& groups) {
   if (const std::uint8_t value = kSymbolValue[byte]; value != kNotSymbol) {
-    return TakeSymbol(static_cast<char>(byte), value, groups);
+    return TakeSymbol(value, groups);
   }
   if (byte == kGroupSeparator || byte == kLineSeparator)
     return TakeSeparator(static_cast<char>(byte));
@@ -135,9 +136,8 @@ bool PadReader::Take(unsigned char byte, PadGroups& groups) {
   return Refuse(line_, column_, "");
 }
 
-bool PadReader::TakeSymbol(char symbol, std::uint8_t value, PadGroups& groups) {
+bool PadReader::TakeSymbol(std::uint8_t value, PadGroups& groups) {
   if (group_length_ == 0 && !BeginGroup()) return false;
-  if (group_length_ < kShownSymbols) shown_[group_length_] = symbol;
   if (group_length_ < kGroupSymbols) group_[group_length_] = value;
   if (++group_length_ == kGroupSymbols) {
     groups.values.insert(groups.values.end(), group_.begin(), group_.end());
@@ -183,10 +183,7 @@ bool PadReader::BeginGroup() {
 // Ends the group being read where `after` follows it: a separator, or kEnd.
 bool PadReader::EndGroup(int after) {
   const std::uint64_t length = std::exchange(group_length_, 0);
-  if (length != kGroupSymbols) {
-    const std::string_view shown(shown_.data(), std::min<std::uint64_t>(length, kShownSymbols));
-    return Refuse(group_line_, group_column_, WrongLength(shown, length));
-  }
+  if (length != kGroupSymbols) return Refuse(group_line_, group_column_, WrongLength(length));
   if (reading_.rule == PadRule::kExact) {
     const bool tenth = group_place_ + 1 == kLineGroups;
     if (after != (tenth ? kLineSeparator : kGroupSeparator)) {

@@ -63,7 +63,8 @@ struct PadGroups {
 // or no group where one is needed. Nothing is dropped or repaired.
 //
 // Every character before a fault is ASCII, so columns count bytes up to the fault; the character
-// at the fault is decoded as UTF-8 to be named.
+// at the fault is decoded as UTF-8 to be named. A fault names its place and what is wrong there,
+// never the pad's symbols, which are key material.
 class PadReader {
  public:
   explicit PadReader(const PadReading& reading);
@@ -85,16 +86,13 @@ class PadReader {
   std::uint64_t column() const { return column_; }
 
  private:
-  // A group is shown in a message up to this many symbols, so that a run of a million stays one
-  // line.
-  static constexpr std::size_t kShownSymbols = 12;
   // What EndGroup is given at the end of the text instead of the separator after the group.
   static constexpr int kEnd = -1;
 
   template <PadRule kRule>
   std::size_t TakeWholeGroups(const unsigned char* bytes, std::size_t size, PadGroups& groups);
   bool Take(unsigned char byte, PadGroups& groups);
-  bool TakeSymbol(char symbol, std::uint8_t value, PadGroups& groups);
+  bool TakeSymbol(std::uint8_t value, PadGroups& groups);
   bool TakeSeparator(char separator);
   bool BeginGroup();
   bool EndGroup(int after);
@@ -107,13 +105,12 @@ class PadReader {
   std::uint64_t groups_ = 0;       // begun so far
   std::uint64_t line_groups_ = 0;  // begun on this line
   // The group being read: how many symbols it has so far (0 between groups), where it began, its
-  // place in its line, the values of its first kGroupSymbols symbols and its front as shown.
+  // place in its line and the values of its first kGroupSymbols symbols.
   std::uint64_t group_length_ = 0;
   std::uint64_t group_line_ = 0;
   std::uint64_t group_column_ = 0;
   std::uint64_t group_place_ = 0;
   std::array<std::uint8_t, kGroupSymbols> group_{};
-  std::array<char, kShownSymbols> shown_{};
   std::optional<PadFault> fault_;
   // While naming_, the fault is a character that is not ASCII, whose bytes have come as far as
   // fault_bytes_.

@@ -53,6 +53,8 @@ bool IsFormat(char32_t code_point) { return InRanges(kFormatRanges, code_point);
 
 bool IsSpaceSeparator(char32_t code_point) { return InRanges(kSpaceRanges, code_point); }
 
+bool IsMark(char32_t code_point) { return InRanges(kMarkRanges, code_point); }
+
 char32_t SimpleUpper(char32_t code_point) {
   if (code_point < 0x80) {
     return code_point >= 'a' && code_point <= 'z' ? code_point - ('a' - 'A') : code_point;

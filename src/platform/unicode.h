@@ -21,6 +21,10 @@ bool IsFormat(char32_t code_point);
 // blanks of one width or another.
 bool IsSpaceSeparator(char32_t code_point);
 
+// True for a mark (general category M: Mn, Mc or Me), such as U+0301 COMBINING ACUTE ACCENT: it
+// combines with the character before it, and has none to combine with at the start of a text.
+bool IsMark(char32_t code_point);
+
 // The simple upper-case mapping: one character to one character; a character without a mapping
 // is returned unchanged.
 char32_t SimpleUpper(char32_t code_point);

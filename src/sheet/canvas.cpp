@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/canvas.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,26 @@ void ShowRight(const Canvas& c, double right, double y, const SetText& text) {
 }
 void ShowCentred(const Canvas& c, double centre, double y, const SetText& text) {
   Show(c, centre - text.width / 2, y, text);
+}
+
+Ink InkOf(const SetText& text) {
+  Ink ink;
+  bool any = false;
+  if (text.lines.empty()) return ink;
+  for (const GlyphRun& run : text.lines.front()) {
+    if (run.glyphs.empty()) continue;
+    cairo_text_extents_t extents{};
+    cairo_scaled_font_glyph_extents(run.font.get(), run.glyphs.data(),
+                                    static_cast<int>(run.glyphs.size()), &extents);
+    if (extents.width <= 0 && extents.height <= 0) continue;  // blanks only
+    const Ink here{extents.x_bearing, extents.y_bearing, extents.x_bearing + extents.width,
+                   extents.y_bearing + extents.height};
+    ink = any ? Ink{std::min(ink.left, here.left), std::min(ink.top, here.top),
+                    std::max(ink.right, here.right), std::max(ink.bottom, here.bottom)}
+              : here;
+    any = true;
+  }
+  return ink;
 }
 
 double Paragraph(const Canvas& c, double x, double y, const SetText& text, double leading) {

@@ -43,6 +43,17 @@ void Show(const Canvas& c, double x, double y, const SetText& text);
 void ShowRight(const Canvas& c, double right, double y, const SetText& text);
 void ShowCentred(const Canvas& c, double centre, double y, const SetText& text);
 
+// Where the ink of the first line of `text` lies, in points from the left end of its baseline,
+// downwards positive as on the page: what its glyphs cover, accents and other marks included,
+// which can reach past the line's advance and far above or below it.
+struct Ink {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+Ink InkOf(const SetText& text);
+
 // Every line of `text`, the first on the baseline `y` and each next `leading` lower, and returns
 // the baseline after the last line.
 double Paragraph(const Canvas& c, double x, double y, const SetText& text, double leading);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kDiceThrow =
     "Throw a white and a black die together. The row of the white die and the column of the black "
-    "die meet at the next symbol of the pad. The 36 throws of the pair give the 36 symbols, each "
+    "die meet at the next symbol of the pad. The 36 outcomes of the pair give the 36 symbols, each "
     "exactly once, so fair dice give every symbol with the same chance and no throw is wasted.";
 constexpr std::string_view kDiceGrid =
     "Write the symbols below, five to a group, ten groups to a line, as on a pad page; the first "
@@ -99,9 +99,9 @@ void DicePage::Draw(const Canvas& c) const {
 
   const double grid_y = Paragraph(c, c.left, y0 + 7 * kCell + 26, grid_, 13.5) + 16;
 
-  // The blank grid takes a little more of the width than the text: the boxes are for handwriting.
-  const double width = std::min(c.page_width - 2 * 36, kWidth + 40);
-  const double left = (c.page_width - width) / 2;
+  // The blank grid keeps to the column, as everything else on the sheet does.
+  const double width = kWidth;
+  const double left = c.left;
   constexpr double kNumbers = 22;
   constexpr double kGap = 6;
   const double box = (width - kNumbers - 9 * kGap - kGap) / (kLineGroups * kGroupSymbols);

@@ -82,6 +82,7 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
   const PaperSize size = SizeOf(options.paper);
   const std::string heading = options.title.empty() ? std::string(kDefaultHeading) : options.title;
   const Pages pages = SetPages(fonts, plan, options, heading);
+  if (!pages.header.TitleStaysOnItsLine()) return Rendered{{}, CAIRO_STATUS_SUCCESS, true};
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
       cairo_pdf_surface_create_for_stream(Gather, &sink, size.width, size.height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, heading.c_str());

@@ -17,6 +17,8 @@ namespace otpad::sheet {
 struct Rendered {
   std::string pdf;
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  // No file either, and a refusal of the title: its marks would leave its line.
+  bool title_leaves_line = false;
 };
 
 // Draws every page of `plan` with cairo's PDF surface and returns the whole file. The file is

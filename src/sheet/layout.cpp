@@ -15,6 +15,10 @@ PaperSize SizeOf(Paper paper) {
   return {210.0 * kPointsPerMm, 297.0 * kPointsPerMm};
 }
 
+std::size_t PrintedGroups(std::size_t groups) {
+  return groups % kGroupsPerPage == 1 ? groups - 1 : groups;
+}
+
 Plan PlanSheet(std::size_t groups, int copies, const Extras& extras) {
   const std::size_t pad_pages = (groups + kGroupsPerPage - 1) / kGroupsPerPage;
   std::vector<PageKind> added;

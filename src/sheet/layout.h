@@ -65,6 +65,11 @@ struct Plan {
   std::vector<Page> pages;
 };
 
+// How many of a pad's `groups` groups its sheet prints. A page's first group is its identifier
+// and the groups after it its key, so a page of one group could carry no message: a last group
+// that would begin a page alone is left off, and a pad of one group gives 0, nothing to print.
+std::size_t PrintedGroups(std::size_t groups);
+
 // The plan for a pad of `groups` groups (at least 1) in `copies` copies (at least 1).
 Plan PlanSheet(std::size_t groups, int copies, const Extras& extras);
 

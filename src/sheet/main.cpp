@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -116,6 +117,9 @@ Drawn Draw(const Options& options, std::string_view symbols) {
   } catch (const ThreadsUnavailable& threads) {
     return Refused(kExitFailure, {texts::kNoThreads, ErrorText(threads.error), "\n"});
   }
+  if (rendered.title_leaves_line) {
+    return Refused(kExitUsage, {texts::kTitleLeavesLine, texts::kSeeHelp});
+  }
   if (rendered.status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
   if (rendered.status != CAIRO_STATUS_SUCCESS) {
     return Refused(kExitFailure,
@@ -198,13 +202,24 @@ ExitStatus Run(int argc, char** argv) {
     Say({texts::kProgramPrefix, PadFaultText({pad.line, pad.column, pad.error}), "\n"});
     return kExitUsage;
   }
-  if (const std::optional<SharedIdentifier> shared = FindSharedIdentifier(pad.symbols)) {
+  const std::size_t groups = pad.symbols.size() / kGroupSymbols;
+  const std::size_t printed = PrintedGroups(groups);
+  if (printed == 0) {
+    Say({texts::kProgramPrefix, texts::kOneGroup});
+    return kExitUsage;
+  }
+  if (printed < groups) {
+    Say({texts::kProgramPrefix, texts::kGroup, std::to_string(groups), texts::kLeftOff,
+         std::to_string((groups + kGroupsPerPage - 1) / kGroupsPerPage), texts::kLeftOffEnd});
+  }
+  const std::string_view symbols = std::string_view(pad.symbols).substr(0, printed * kGroupSymbols);
+  if (const std::optional<SharedIdentifier> shared = FindSharedIdentifier(symbols)) {
     Say({texts::kProgramPrefix, texts::kPages, std::to_string(shared->first_page), texts::kPagesAnd,
          std::to_string(shared->second_page), texts::kSameIdentifier, shared->identifier,
          texts::kSameIdentifierEnd});
     return kExitUsage;
   }
-  return Render(options, pad.symbols);
+  return Render(options, symbols);
 }
 
 }  // namespace

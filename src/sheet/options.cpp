@@ -73,6 +73,11 @@ std::string CheckTitle(std::string_view title) {
   while (!title.empty()) {
     const utf8::Char c = utf8::DecodeFirst(title);
     if (!c.valid) return std::string(texts::kTitleNotUtf8);
+    // A mark first has nothing to combine with: it would be drawn on a dotted circle.
+    if (characters == 0 && unicode::IsMark(c.code_point)) {
+      return std::string(texts::kTitleBegins) + CodePointText(c.code_point) +
+             std::string(texts::kTitleMark);
+    }
     if (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0)) {
       return std::string(texts::kTitleControl);
     }

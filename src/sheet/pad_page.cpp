@@ -14,6 +14,10 @@ constexpr std::string_view kPadInstruction =
     "Send the identifier in clear, before the ciphertext, so that the other side knows which "
     "page was used. The key is the groups after it. Use this page for one message only, then "
     "destroy it.";
+// The marks of a spent page, ticked and dated by each side on its own copy, so that neither
+// takes a spent page for a fresh one.
+constexpr std::string_view kUsedOn = "used on";
+constexpr std::string_view kDestroyed = "destroyed";
 constexpr std::string_view kPadFooter =
     "Every copy holds the same pages with the same identifiers: compare them with the other copy "
     "before you part. Never encrypt twice with the same groups.";
@@ -38,6 +42,8 @@ constexpr double kInstructionWidth = kWidth - kBoxWidth - 16;
 PadPage::PadPage(const Typesetter& typesetter)
     : identifier_(typesetter.Set(kIdentifierLabel, Weight::kBold, 8)),
       instruction_(typesetter.Set(kPadInstruction, Weight::kRegular, 10, kInstructionWidth)),
+      used_on_(typesetter.Set(kUsedOn, Weight::kRegular, 10)),
+      destroyed_(typesetter.Set(kDestroyed, Weight::kRegular, 10)),
       footer_(typesetter.Set(kPadFooter, Weight::kRegular, 8, kWidth)) {}
 
 void PadPage::Draw(const Canvas& c, const Page& page, std::string_view symbols) const {
@@ -79,6 +85,20 @@ void PadPage::Draw(const Canvas& c, const Page& page, std::string_view symbols) 
     }
     y += kPitch;
   }
+
+  // A box to tick and a line for the date, then a box for its destruction.
+  constexpr double kTick = 11;
+  const double mark = kTop + 166 + kPitch * kLinesPerPage;
+  Gray(c, 0);
+  double x = c.left;
+  Box(c, x, mark - kTick + 1, kTick, kTick, 0.8);
+  x += kTick + 6;
+  Show(c, x, mark, used_on_);
+  x += used_on_.width + 4;
+  Line(c, x, mark + 2, x + 120, mark + 2, 0.5);
+  x += 120 + 30;
+  Box(c, x, mark - kTick + 1, kTick, kTick, 0.8);
+  Show(c, x + kTick + 6, mark, destroyed_);
   Gray(c, 0.35);
   Paragraph(c, c.left, c.page_height - 48, footer_, 11);
 }

@@ -19,6 +19,13 @@ static_assert(static_cast<std::size_t>(PageKind::kDecryptionForm) + 1 == kPageKi
 
 constexpr double kSize = 10;
 constexpr double kTitleSize = 16;
+// The title's line, from its baseline: its ink may reach into the top margin, but no nearer the
+// edge of the paper than 40 points, nor down onto the line of what the page is, whose letters
+// rise to about 70 points from the top. Capitals with two marks above, as in Vietnamese, and
+// a letter with two marks below it, stay inside.
+constexpr double kTitleBaseline = kTop + 14;
+constexpr double kTitleAbove = kTop - 8 - kTitleBaseline;
+constexpr double kTitleBelow = kTop + 21 - kTitleBaseline;
 
 }  // namespace
 
@@ -39,12 +46,20 @@ PageHeader::PageHeader(const Typesetter& typesetter, const Plan& plan, std::stri
                       numbers_.emplace_back(typesetter.Set(text, Weight::kRegular, kSize)).width);
   }
   // A long title is set smaller rather than cut: every character of it is printed, at the same
-  // size on every page.
+  // size on every page. What it takes is its advance or its ink, whichever reaches further: a
+  // mark on its last character can hang past the advance.
   const double room = kWidth - widest - 16;
   title_ = typesetter.Set(heading, Weight::kBold, kTitleSize);
-  if (title_.width > room) {
-    title_ = typesetter.Set(heading, Weight::kBold, kTitleSize * room / title_.width);
+  Ink ink = InkOf(title_);
+  if (const double extent = std::max(title_.width, ink.right); extent > room) {
+    title_ = typesetter.Set(heading, Weight::kBold, kTitleSize * room / extent);
+    ink = InkOf(title_);
   }
+  title_ink_ = ink;
+}
+
+bool PageHeader::TitleStaysOnItsLine() const {
+  return title_ink_.top >= kTitleAbove && title_ink_.bottom <= kTitleBelow;
 }
 
 void PageHeader::Draw(const Canvas& c, const Page& page) const {
@@ -52,7 +67,7 @@ void PageHeader::Draw(const Canvas& c, const Page& page) const {
   const double right = c.left + kWidth;
   ShowRight(c, right, kTop + 10, copies_.at(static_cast<std::size_t>(page.copy - 1)));
   ShowRight(c, right, kTop + 24, numbers_.at(static_cast<std::size_t>(page.number - 1)));
-  Show(c, c.left, kTop + 14, title_);
+  Show(c, c.left, kTitleBaseline, title_);
   Gray(c, 0.35);
   Show(c, c.left, kTop + 30, kinds_.at(static_cast<std::size_t>(page.kind)));
   Gray(c, 0);

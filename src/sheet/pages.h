@@ -19,15 +19,20 @@ class PageHeader {
  public:
   PageHeader(const Typesetter& typesetter, const Plan& plan, std::string_view heading);
   void Draw(const Canvas& c, const Page& page) const;
+  // Whether the title's ink, its marks included, stays on its line: off it, marks stacked on a
+  // character would be drawn off the top of the page or over the line below.
+  bool TitleStaysOnItsLine() const;
 
  private:
   SetText title_;
+  Ink title_ink_;
   std::array<SetText, kPageKinds> kinds_;
   std::vector<SetText> copies_;   // "copy 1 of 2" for the first copy
   std::vector<SetText> numbers_;  // "page 1 of 6" for the first page
 };
 
-// The identifier, set apart, and the page's groups line by line (pad_page.cpp).
+// The identifier, set apart, the page's groups line by line, and the marks of a page used and
+// destroyed (pad_page.cpp).
 class PadPage {
  public:
   explicit PadPage(const Typesetter& typesetter);
@@ -36,6 +41,8 @@ class PadPage {
  private:
   SetText identifier_;
   SetText instruction_;
+  SetText used_on_;
+  SetText destroyed_;
   SetText footer_;
 };
 
@@ -74,7 +81,6 @@ class FormPage {
   void Draw(const Canvas& c) const;
 
  private:
-  SetText pad_page_;
   SetText identifier_;
   SetText instruction_;
   std::vector<SetText> rows_;

@@ -53,6 +53,14 @@ inline constexpr std::string_view kTitleNoGlyphEnd = ", which the font cannot pr
 inline constexpr std::string_view kTitleHolds = kTitleNoGlyph;
 inline constexpr std::string_view kTitleFormat = ", an invisible format character";
 inline constexpr std::string_view kTitleSeparator = ", a line or paragraph separator";
+// "--title begins with U+0301, a combining mark with nothing before it to combine with".
+inline constexpr std::string_view kTitleBegins = "--title begins with ";
+inline constexpr std::string_view kTitleMark =
+    ", a combining mark with nothing before it to combine with";
+// A title whose accents and other marks reach above or below the line it is printed on.
+inline constexpr std::string_view kTitleLeavesLine =
+    "--title has marks that reach beyond its line, off the top of the page or onto the line "
+    "below: use fewer combining marks on a character";
 // After "unknown option '-copies'" for a word with one dash that begins a long option's name:
 // " (options take two dashes: --copies)", or "--title or --table" for "-t".
 inline constexpr std::string_view kTwoDashes = " (options take two dashes: ";
@@ -75,6 +83,17 @@ inline constexpr std::string_view kInputTooLarge =
     "standard input holds more than 16 MiB, far more than a pad of 100000 groups\n";
 inline constexpr std::string_view kSplitThePad =
     ": a sheet takes at most that many (1000 pages a copy); split the pad";
+
+// A pad's page holds its identifier, then the key: a pad of a single group has no key at all. A
+// last group that would stand alone on a page is left off with a note, as in "group 401, the
+// last, is left off: alone on page 5 it would be an identifier with no key after it", and the
+// sheet is made (status 0).
+inline constexpr std::string_view kOneGroup =
+    "the pad is a single group, an identifier with no key after it: generate a pad of at least 2 "
+    "groups, as in: otpad -generate -chunks 100\n";
+inline constexpr std::string_view kGroup = "group ";
+inline constexpr std::string_view kLeftOff = ", the last, is left off: alone on page ";
+inline constexpr std::string_view kLeftOffEnd = " it would be an identifier with no key after it\n";
 
 // A pad two of whose pages have the same identifier, as in "pages 3 and 17 have the same
 // identifier ABCDE, ...": the other side could not tell from the identifier which page was used.

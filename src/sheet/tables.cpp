@@ -37,6 +37,13 @@ int ValueOf(char symbol) {
 
 }  // namespace
 
+HandEncryption EncryptByHand(char message, char key) {
+  // As for decrypting: the steps are the arithmetic, the symbol it ends on is the program's.
+  const char ciphertext = OTPEncrypt(std::string(1, message), std::string(1, key)).at(0);
+  const int sum = ValueOf(message) + ValueOf(key);
+  return {message, ValueOf(message), key, ValueOf(key), sum, ValueOf(ciphertext), ciphertext};
+}
+
 HandDecryption DecryptByHand(char ciphertext, char key) {
   // The form's steps are the arithmetic; the symbol it ends on is the program's.
   const char message = OTPDecrypt(std::string(1, ciphertext), std::string(1, key)).at(0);

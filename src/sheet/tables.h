@@ -14,6 +14,21 @@ char DiceSymbol(int white, int black);
 using AdditionTable = std::array<std::array<char, 36>, 36>;
 AdditionTable MakeAdditionTable();
 
+// One symbol encrypted by hand, as the form for encrypting works it: the values of the message
+// symbol and of the key symbol, their sum, 36 taken away when it is 36 or more, and the
+// ciphertext symbol of that value, as the program's own OTPEncrypt computes it.
+struct HandEncryption {
+  char message;
+  int message_value;
+  char key;
+  int key_value;
+  int sum;
+  int ciphertext_value;
+  char ciphertext;
+};
+// `message` and `key` are symbols of the alphabet.
+HandEncryption EncryptByHand(char message, char key);
+
 // One symbol decrypted by hand, as the form for decrypting works it: the values of the
 // ciphertext symbol and of the key symbol, their difference, 36 added to it when it is below 0,
 // and the message symbol of that value, as the program's own OTPDecrypt computes it.

@@ -22,42 +22,59 @@ struct FormWords {
 };
 constexpr std::size_t kArithmeticRow = 4;
 
-constexpr std::string_view kEncryptInstruction =
-    "Write the message one symbol to a box, in capitals, without spaces. Below it write the key: "
-    "the groups of the pad page in order, from the one after the identifier. Add the two values, "
-    "and take 36 away if the sum is 36 or more: the symbol of that value is the ciphertext. Send "
-    "the identifier, then the ciphertext in groups of five. Destroy the pad page and this form "
-    "once the message is sent.";
+// A value as the examples print it, with a true minus sign.
+std::string Value(int v) { return v < 0 ? "\u2212" + std::to_string(-v) : std::to_string(v); }
+
+// What to do with a message longer than the form, the same on both forms.
+constexpr std::string_view kLongerMessage =
+    " A longer message goes on a second form, the key going on from where this one stopped; "
+    "one longer than the page's 99 key groups is sent as two messages, on two pages.";
+
+// Worked on a symbol whose sum is 36 or more, the step that is easy to get wrong.
+std::string EncryptInstruction() {
+  const HandEncryption example = EncryptByHand('J', '2');
+  return "Write the message one symbol to a box, in capitals, without spaces, and below it the "
+         "key: the groups of the pad page in order, from the one after the identifier. Add the "
+         "two values, and take 36 away if the sum is 36 or more: the symbol of that value is the "
+         "ciphertext. For example, the message symbol " +
+         std::string(1, example.message) + " (value " + Value(example.message_value) +
+         ") under the key symbol " + std::string(1, example.key) + " (value " +
+         Value(example.key_value) + "): " + Value(example.message_value) + " + " +
+         Value(example.key_value) + " = " + Value(example.sum) + ", 36 or more, and " +
+         Value(example.sum) + " \u2212 36 = " + Value(example.ciphertext_value) +
+         ", the ciphertext symbol " + std::string(1, example.ciphertext) + "." +
+         std::string(kLongerMessage) +
+         " Send the identifier, then the ciphertext in groups of five. Destroy the pad page and "
+         "the forms once the message is sent.";
+}
 
 // Worked on a symbol whose difference is below 0, the step that is easy to get wrong.
 std::string DecryptInstruction() {
   const HandDecryption example = DecryptByHand('B', '2');
-  const auto value = [](int v) {
-    return v < 0 ? "\u2212" + std::to_string(-v) : std::to_string(v);
-  };
-  return "Write the ciphertext one symbol to a box, as it came, without the identifier before it. "
-         "Below it write the key: the groups of the pad page with that identifier, in order, "
+  return "Write the ciphertext one symbol to a box, as it came, without the identifier before it, "
+         "and below it the key: the groups of the pad page with that identifier, in order, "
          "from the one after the identifier. Take the key's value away from the ciphertext's, "
          "and add 36 if the difference is below 0: the symbol of that value is the message. For "
          "example, the ciphertext symbol " +
-         std::string(1, example.ciphertext) + " (value " + value(example.ciphertext_value) +
+         std::string(1, example.ciphertext) + " (value " + Value(example.ciphertext_value) +
          ") under the key symbol " + std::string(1, example.key) + " (value " +
-         value(example.key_value) + "): " + value(example.ciphertext_value) + " \u2212 " +
-         value(example.key_value) + " = " + value(example.difference) + ", below 0, and " +
-         value(example.difference) + " + 36 = " + value(example.message_value) +
-         ", the message symbol " + std::string(1, example.message) +
-         ". Destroy the pad page and this form once the message is read.";
+         Value(example.key_value) + "): " + Value(example.ciphertext_value) + " \u2212 " +
+         Value(example.key_value) + " = " + Value(example.difference) + ", below 0, and " +
+         Value(example.difference) + " + 36 = " + Value(example.message_value) +
+         ", the message symbol " + std::string(1, example.message) + "." +
+         std::string(kLongerMessage) +
+         " Destroy the pad page and the forms once the message is read.";
 }
 
 FormWords WordsOf(PageKind form) {
   if (form == PageKind::kDecryptionForm) {
-    return {"Identifier, received in clear",
+    return {"Identifier of the pad page, received in clear before the ciphertext",
             DecryptInstruction(),
             {"ciphertext symbol", "its value", "key symbol", "its value", "difference, + 36 if < 0",
              "message symbol"}};
   }
-  return {"Identifier, sent first and in clear",
-          std::string(kEncryptInstruction),
+  return {"Identifier of the pad page, sent in clear before the ciphertext",
+          EncryptInstruction(),
           {"message symbol", "its value", "key symbol", "its value", "sum, \u2212 36 if \u2265 36",
            "ciphertext"}};
 }
@@ -69,7 +86,7 @@ constexpr double kFirstLine = kTop + 66;
 // Bands of three groups of five, a row for each step of the sum.
 constexpr double kLabels = 104;
 constexpr double kGap = 8;
-constexpr double kRow = 16;
+constexpr double kRow = 15;
 constexpr std::size_t kGroups = 3;
 constexpr std::size_t kRows = std::tuple_size_v<decltype(FormWords::rows)>;
 constexpr double kBand = kRow * static_cast<double>(kRows) + 14;
@@ -89,7 +106,6 @@ std::size_t BandsOn(double height, std::size_t lines) {
 
 FormPage::FormPage(const Typesetter& typesetter, PaperSize paper, PageKind form) {
   const FormWords words = WordsOf(form);
-  pad_page_ = typesetter.Set("Pad page", Weight::kRegular, kSize);
   identifier_ = typesetter.Set(words.identifier, Weight::kRegular, kSize);
   instruction_ = typesetter.Set(words.instruction, Weight::kRegular, kSize, kWidth);
   for (const std::string_view row : words.rows) {
@@ -103,10 +119,9 @@ FormPage::FormPage(const Typesetter& typesetter, PaperSize paper, PageKind form)
 
 void FormPage::Draw(const Canvas& c) const {
   const double line = kFirstLine;
-  Show(c, c.left, line, pad_page_);
-  Line(c, c.left + 48, line + 2, c.left + 110, line + 2, 0.5);
-  Show(c, c.left + 130, line, identifier_);
-  Line(c, c.left + 300, line + 2, c.left + 380, line + 2, 0.5);
+  Show(c, c.left, line, identifier_);
+  Line(c, c.left + identifier_.width + 8, line + 2, c.left + identifier_.width + 108, line + 2,
+       0.5);
   Paragraph(c, c.left, line + 24, instruction_, kLeading);
 
   // The values, in two rows of eighteen.

@@ -37,10 +37,10 @@ done
 # Each component, installed alone, holds its own files and nothing else.
 components=(
   "program|bin/otpad"
-  "doc|share/doc/otpad/README.md share/doc/otpad/addition-table.txt share/doc/otpad/changelog.gz share/doc/otpad/copyright share/man/man1/otpad.1.gz"
+  "doc|share/doc/otpad/README.md share/doc/otpad/changelog.gz share/doc/otpad/copyright share/doc/otpad/docs/addition-table.txt share/doc/otpad/docs/packaging.md share/doc/otpad/docs/performance.md share/doc/otpad/docs/randomness.md share/man/man1/otpad.1.gz"
   "completions|share/bash-completion/completions/otpad share/fish/vendor_completions.d/otpad.fish share/zsh/vendor-completions/_otpad"
 )
-[[ ! -x $build/src/sheet/otpad-sheet ]] || components+=(
+[[ ! -x $build/otpad-sheet ]] || components+=(
   "sheet|bin/otpad-sheet share/bash-completion/completions/otpad-sheet share/doc/otpad-sheet/changelog.gz share/doc/otpad-sheet/copyright share/fish/vendor_completions.d/otpad-sheet.fish share/man/man1/otpad-sheet.1.gz share/zsh/vendor-completions/_otpad-sheet"
 )
 for entry in "${components[@]}"; do

@@ -17,7 +17,7 @@ check_installed_tree() {
   local expected="" actual
   if [[ -z $parts ]]; then
     parts=otpad
-    [[ ! -x $build/src/sheet/otpad-sheet ]] || parts="otpad sheet"
+    [[ ! -x $build/otpad-sheet ]] || parts="otpad sheet"
   fi
   local with_otpad=0 with_sheet=0
   [[ " $parts " != *" otpad "* ]] || with_otpad=1
@@ -27,9 +27,12 @@ check_installed_tree() {
     "$prefix/bin/otpad" \
     "$prefix/share/bash-completion/completions/otpad" \
     "$prefix/share/doc/otpad/README.md" \
-    "$prefix/share/doc/otpad/addition-table.txt" \
     "$prefix/share/doc/otpad/changelog.gz" \
     "$prefix/share/doc/otpad/copyright" \
+    "$prefix/share/doc/otpad/docs/addition-table.txt" \
+    "$prefix/share/doc/otpad/docs/packaging.md" \
+    "$prefix/share/doc/otpad/docs/performance.md" \
+    "$prefix/share/doc/otpad/docs/randomness.md" \
     "$prefix/share/fish/vendor_completions.d/otpad.fish" \
     "$prefix/share/man/man1/otpad.1.gz" \
     "$prefix/share/zsh/$zsh_dir/_otpad")
@@ -64,7 +67,7 @@ check_installed_tree() {
     [[ $out == "AUVDG PG0LJ 6Y" ]] || fail "the installed otpad encrypts as '$out'"
   fi
   if ((with_sheet)); then
-    out=$(echo "ABCDE" | "$base/bin/otpad-sheet" 2>&1 |
+    out=$(echo "ABCDE FGHIJ" | "$base/bin/otpad-sheet" 2>&1 |
       LC_ALL=C sed -n '1s/^\(.\{0,5\}\).*/\1/p') ||
       fail "the installed otpad-sheet failed: $out"
     [[ $out == %PDF- ]] || fail "the installed otpad-sheet writes '$out', not a PDF"
@@ -135,11 +138,32 @@ check_installed_tree() {
   done
   check_licence_and_news "$base/share/doc/otpad" "$src" "$build"
   check_licence_and_news "$base/share/doc/otpad-sheet" "$src" "$build"
-  for file in README.md docs/addition-table.txt; do
-    [[ ! -f $base/share/doc/otpad/${file#docs/} ]] ||
-      cmp -s "$base/share/doc/otpad/${file#docs/}" "$src/$file" ||
-      fail "the installed ${file#docs/} is not $file"
+  local doc=$base/share/doc/otpad
+  for file in docs/addition-table.txt docs/packaging.md docs/performance.md docs/randomness.md; do
+    [[ ! -f $doc/$file ]] || cmp -s "$doc/$file" "$src/$file" || fail "the installed $file is not $file"
   done
+  # The README as it is, but for its link to the licence, which is the copyright file there.
+  [[ ! -f $doc/README.md ]] ||
+    sed 's/\[copyright\](copyright)/[LICENSE](LICENSE)/' "$doc/README.md" | cmp -s - "$src/README.md" ||
+    fail "the installed README.md is not README.md with its licence linked to copyright"
+  check_links "$root"
+}
+
+# Every relative link of every Markdown file under ROOT leads to a file under ROOT: the guides
+# read as installed, in share/doc, have no dead links.
+check_links() {
+  local root md link file target
+  root=$(realpath -m "$1")
+  while IFS= read -r md; do
+    while IFS= read -r link; do
+      file=${link%%#*}
+      [[ -n $file ]] || continue # a place in the same file
+      target=$(realpath -m "$(dirname "$md")/$file")
+      [[ $target == "$root"/* && -f $target ]] ||
+        fail "${md#"$root"} links to $link, which is not in the installed tree"
+    done < <(grep -oE '\]\([^)]+\)' "$md" | sed 's/^](//; s/)$//; s/ .*//' |
+      { grep -vE '^[a-z][a-z0-9+.-]*:' || true; })
+  done < <(find "$root" -name '*.md')
 }
 
 # The copyright file in Debian's machine-readable format, holding LICENSE's holder and text; the

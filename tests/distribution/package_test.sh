@@ -46,7 +46,7 @@ arch=$(dpkg --print-architecture)
 # otpad, and otpad-sheet in a package of its own where the build made it, so that otpad's users
 # need nothing but libc and libstdc++.
 packages=(otpad)
-[[ ! -x $build/src/sheet/otpad-sheet ]] || packages+=(otpad-sheet)
+[[ ! -x $build/otpad-sheet ]] || packages+=(otpad-sheet)
 made=$(cd "$build" && find . -maxdepth 1 -name '*.deb' -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
 expected_debs=$(for package in "${packages[@]}"; do echo "${package}_${version}_${arch}.deb"; done |
   LC_ALL=C sort | tr '\n' ' ')

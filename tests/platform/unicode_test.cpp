@@ -94,17 +94,18 @@ TEST(UnicodeTest, CategoryTablesAgreeWithIcuForEveryCodePoint) {
   struct Table {
     const char* name;
     bool (*has)(char32_t);
-    UCharCategory category;
+    std::uint32_t categories;  // a mask of ICU's general categories
   };
   static constexpr Table kTables[] = {
-      {"IsFormat (Cf)", IsFormat, U_FORMAT_CHAR},
-      {"IsSpaceSeparator (Zs)", IsSpaceSeparator, U_SPACE_SEPARATOR},
+      {"IsFormat (Cf)", IsFormat, U_GC_CF_MASK},
+      {"IsSpaceSeparator (Zs)", IsSpaceSeparator, U_GC_ZS_MASK},
+      {"IsMark (Mn, Mc, Me)", IsMark, U_GC_M_MASK},
   };
   for (const Table& table : kTables) {
     SCOPED_TRACE(table.name);
     Mismatches mismatches;
     for (char32_t c = 0; c <= kLastCodePoint; ++c) {
-      const bool expected = u_charType(static_cast<UChar32>(c)) == table.category;
+      const bool expected = (U_GET_GC_MASK(static_cast<UChar32>(c)) & table.categories) != 0;
       if (table.has(c) != expected) mismatches.Add(c, expected ? "ICU: in it" : "ICU: not in it");
     }
     EXPECT_EQ(mismatches.count(), 0u) << mismatches.Report();
@@ -118,6 +119,7 @@ TEST(UnicodeTest, CodePointsAboveTheRangeHaveNoProperties) {
     EXPECT_FALSE(IsPrint(c));
     EXPECT_FALSE(IsFormat(c));
     EXPECT_FALSE(IsSpaceSeparator(c));
+    EXPECT_FALSE(IsMark(c));
     EXPECT_EQ(SimpleUpper(c), c);
   }
 }

@@ -23,6 +23,26 @@ TEST(PaperSize, IsA4OrLetterInPoints) {
   EXPECT_EQ(SizeOf(Paper::kLetter).height, 792);
 }
 
+// A pad page carries a message only with a key after its identifier: a last group that would
+// be alone on its page is left off, and a pad of one group gives nothing to print.
+TEST(PrintedGroups, LeavesOffALastGroupAloneOnItsPage) {
+  const std::vector<std::pair<std::size_t, std::size_t>> cases = {
+      {1, 0},     {2, 2},     {99, 99},   {100, 100},   {101, 100},       {102, 102},
+      {200, 200}, {201, 200}, {401, 400}, {1001, 1000}, {99'901, 99'900}, {100'000, 100'000},
+  };
+  for (const auto& [groups, printed] : cases) {
+    EXPECT_EQ(PrintedGroups(groups), printed) << groups << " groups";
+  }
+  // Whatever the pad, every page printed holds a key group after its identifier.
+  for (std::size_t groups = 2; groups <= 1002; ++groups) {
+    const std::size_t printed = PrintedGroups(groups);
+    EXPECT_GE(printed + 1, groups);
+    for (const Page& page : PlanSheet(printed, 1, {}).pages) {
+      EXPECT_GE(page.group_count, 2U) << groups << " groups, page " << page.number;
+    }
+  }
+}
+
 struct Case {
   std::size_t groups;
   int copies;

@@ -51,6 +51,13 @@ TEST(ParseOptions, ReadsEveryOptionInTheGnuForms) {
       {{"--paper=a4"}, 2, Paper::kA4, "", {}},
       {{"--title", "Alice to Bob"}, 2, Paper::kA4, "Alice to Bob", {}},
       {{"--title=Zo\xC3\xAB \xE2\x86\x92 Bob"}, 2, Paper::kA4, "Zo\xC3\xAB \xE2\x86\x92 Bob", {}},
+      // Marks after the character they combine with, and one after a space.
+      {{"--title", "Zoe\xCC\x88 a\xCC\x81\xCC\x81"},
+       2,
+       Paper::kA4,
+       "Zoe\xCC\x88 a\xCC\x81\xCC\x81",
+       {}},
+      {{"--title", " \xCC\x81"}, 2, Paper::kA4, " \xCC\x81", {}},
       {{"--table", "--dice", "--worksheet"}, 2, Paper::kA4, "", {true, true, true}},
       {{"--wo", "--ta"}, 2, Paper::kA4, "", {true, false, true}},
       {{"--copies", "4", "--copies", "5", "--"}, 5, Paper::kA4, "", {}},
@@ -121,6 +128,17 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
         "Alice\xE2\x80\xA9"
         "Bob"},
        "--title holds U+2029, a line or paragraph separator"},
+      // A mark with nothing before it, which a font draws on a dotted circle.
+      {{"--title", "\xCC\x81"},
+       "--title begins with U+0301, a combining mark with nothing before "
+       "it to combine with"},
+      {{"--title",
+        "\xE0\xA4\xBE"
+        "Bob"},
+       "--title begins with U+093E, a combining mark with nothing before it to combine with"},
+      {{"--title", "\xE2\x83\x9D"},
+       "--title begins with U+20DD, a combining mark with nothing "
+       "before it to combine with"},
       {{"--table=yes"}, "--table takes no value"},
       {{"--dice=1"}, "--dice takes no value"},
       {{"--bogus"}, "unknown option '--bogus'"},

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs otpad-sheet as a user would and checks what it says: bad input (a pad whose pages share an
-# identifier included), bad options and a bad SOURCE_DATE_EPOCH each give status 2, one line on
-# standard error and nothing on standard output; a terminal on standard output is refused; a
+# identifier, and a pad of one group, included), bad options and a bad SOURCE_DATE_EPOCH each
+# give status 2, one line on standard error and nothing on standard output; a last group alone
+# on its page is left off with a note; a terminal on standard output is refused; a
 # failed write gives status 1, for --help and --version too; a pad typed on a terminal is
 # announced; --help and --version; and the process is not dumpable while it holds the pad.
 #
@@ -21,13 +22,14 @@ see=" (see otpad-sheet --help)"
 
 # name | standard input (a file in $work) | the arguments, separated by ';' | the message
 cases=(
-  "lower case|lower||${p}line 1, column 7: 'f' is not one of the pad's symbols A-Z and 0-9 (a pad is in capitals)"
-  "short group|short||${p}line 2, column 13: the group 'QRS' has 3 symbols, not 5"
-  "long group|long||${p}line 1, column 1: the group 'ABCDEF' has 6 symbols, not 5"
+  "lower case|lower||${p}line 1, column 7: a small letter is not one of the pad's symbols A-Z and 0-9 (a pad is in capitals)"
+  "short group|short||${p}line 2, column 13: this group has 3 symbols, not 5"
+  "long group|long||${p}line 1, column 1: this group has 6 symbols, not 5"
+  "one group|one||${p}the pad is a single group, an identifier with no key after it: generate a pad of at least 2 groups, as in: otpad -generate -chunks 100"
   "no groups|spaces||${p}line 3, column 1: no groups at all: the input holds no pad"
   "empty|empty||${p}line 1, column 1: no groups at all: the input holds no pad"
   "CRLF line ends|crlf||${p}line 1, column 60: a carriage return is not one of the pad's symbols A-Z and 0-9 (a pad has Unix line ends)"
-  "otpad -encrypt's output|encrypted||${p}line 1, column 1: the group 'GENERATED' has 9 symbols, not 5"
+  "otpad -encrypt's output|encrypted||${p}line 1, column 1: this group has 9 symbols, not 5"
   "a tab|tab||${p}line 1, column 6: a tab is not one of the pad's symbols A-Z and 0-9"
   "UTF-8|utf8||${p}line 1, column 3: U+00D8 is not one of the pad's symbols A-Z and 0-9"
   "more than 16 MiB|huge||${p}standard input holds more than 16 MiB, far more than a pad of 100000 groups"
@@ -48,6 +50,9 @@ cases=(
   "title without glyph|pad|--title;Alice 一 Bob|${p}--title holds U+4E00, which the font cannot print${see}"
   "title turned round|pad|--title;$(printf 'Alice \xe2\x80\xae boB')|${p}--title holds U+202E, an invisible format character${see}"
   "title with a hidden space|pad|--title=$(printf 'Ali\xe2\x80\x8bce')|${p}--title holds U+200B, an invisible format character${see}"
+  "title of stacked marks|pad|--title;a$(for ((i = 0; i < 50; i++)); do printf '\xcc\x81'; done)|${p}--title has marks that reach beyond its line, off the top of the page or onto the line below: use fewer combining marks on a character${see}"
+  "title of marks below|pad|--title;Bob a$(printf '\xcc\xa5\xcc\xa5\xcc\xa5')|${p}--title has marks that reach beyond its line, off the top of the page or onto the line below: use fewer combining marks on a character${see}"
+  "title of a mark alone|pad|--title;$(printf '\xcc\x81')|${p}--title begins with U+0301, a combining mark with nothing before it to combine with${see}"
   "title of two lines|pad|--title;$(printf 'Alice\xe2\x80\xa8Bob')|${p}--title holds U+2028, a line or paragraph separator${see}"
   "pages with one identifier|shared||${p}pages 3 and 17 have the same identifier A005K, so the identifier sent would not say which page was used: generate a new pad"
   "the last page's identifier|shared_last||${p}pages 1 and 3 have the same identifier A0000, so the identifier sent would not say which page was used: generate a new pad"
@@ -55,6 +60,7 @@ cases=(
 printf 'ABCDE fGHIJ\n' >"$work/lower"
 printf 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\nOPQRS TUVWX QRS\n' >"$work/short"
 printf 'ABCDEF\n' >"$work/long"
+"$otpad" -generate -chunks 1 >"$work/one"
 printf '   \n\n' >"$work/spaces"
 : >"$work/empty"
 sed 's/$/\r/' "$work/pad" >"$work/crlf"
@@ -75,7 +81,7 @@ pad_of() {
   }'
 }
 pad_of 1750 200 1600 >"$work/shared"    # pages 3 and 17 of 18
-pad_of 201 0 200 >"$work/shared_last"   # the third page holds one group
+pad_of 202 0 200 >"$work/shared_last"   # the third page holds two groups
 
 for case in "${cases[@]}"; do
   IFS='|' read -r name input args message <<<"$case"
@@ -88,6 +94,23 @@ for case in "${cases[@]}"; do
   [[ ! -s $work/out ]] || fail "$name: $(wc -c <"$work/out") bytes on standard output"
   [[ $(cat "$work/err") == "$message" && $(wc -l <"$work/err") == 1 ]] ||
     fail "$name: standard error is"$'\n'"$(cat "$work/err")"$'\n'"not"$'\n'"$message"
+done
+
+# A last group that would stand alone on its page, an identifier with no key, is left off: the
+# sheet is made, status 0, and one line says so. Its identifier is not compared with the others.
+for row in "401|5" "101|2" "201|3"; do
+  IFS='|' read -r groups page <<<"$row"
+  "$otpad" -generate -chunks "$groups" >"$work/left-off"
+  # The group left off has the identifier of the first page: no refusal for a shared one.
+  first=$(head -c 5 "$work/left-off")
+  sed -i "\$s/[A-Z0-9]\{5\}/$first/" "$work/left-off"
+  status=0
+  "$sheet" <"$work/left-off" >"$work/out" 2>"$work/err" || status=$?
+  ((status == 0)) || fail "$groups groups: status $status: $(cat "$work/err")"
+  [[ $(head -c 5 "$work/out") == %PDF- ]] || fail "$groups groups: no PDF on standard output"
+  message="${p}group $groups, the last, is left off: alone on page $page it would be an identifier with no key after it"
+  [[ $(cat "$work/err") == "$message" ]] ||
+    fail "$groups groups: standard error is"$'\n'"$(cat "$work/err")"$'\n'"not"$'\n'"$message"
 done
 
 # SOURCE_DATE_EPOCH, when set, is the date in the PDF: anything but whole seconds is refused.

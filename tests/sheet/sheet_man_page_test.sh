@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Lints the man page of otpad-sheet and checks what it must hold: the version, every option in
-# the synopsis and in OPTIONS, every exit status, SOURCE_DATE_EPOCH, the section on working on
-# paper, and a layout that fits an 80-column terminal.
+# the synopsis and in OPTIONS, every exit status, SOURCE_DATE_EPOCH, what becomes of a last
+# group alone on its page, where printing leaves copies, the section on working on paper, and a
+# layout that fits an 80-column terminal.
 #
 #   sheet_man_page_test.sh MAN_PAGE VERSION
 set -euo pipefail
@@ -43,10 +44,17 @@ done
 for entry in "1:cannot write to standard output:" "1:cannot find the font file" \
   "1:cannot read the font file" "1:the font file" "1:cannot make the PDF:" \
   "1:cannot keep the libraries' output off the PDF:" "1:cannot start the threads Pango needs:" \
-  "2:not enough memory"; do
+  "2:not enough memory" "2:the pad is a single group"; do
   status=${entry%%:*} text=${entry#*:}
   section "EXIT STATUS" | awk -v s=".B $status" '/^\.TP/ { getline; on = ($0 == s); next } on' |
     grep -qF "otpad\\-sheet: $text" || fail "EXIT STATUS does not give '$text' under $status"
+done
+# What becomes of a last group that would stand alone on its page, as the program says it.
+section DESCRIPTION | tr '\n' ' ' | grep -qF "otpad\-sheet: group 401, the last, is left off: alone on page 5 it would be an identifier with no key after it" ||
+  fail "DESCRIPTION does not say that a last group alone on its page is left off"
+# Where a printed pad can stay behind.
+for text in PreserveJobFiles /var/spool/cups; do
+  section SECURITY | grep -qF "$text" || fail "SECURITY does not mention $text"
 done
 # What the section on paper must say, each as a word the page uses.
 for text in "two copies" "in person" "each direction" "one message" "in clear" "fresh page" \

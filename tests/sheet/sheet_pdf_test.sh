@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Reads otpad-sheet's PDFs back with real PDF tools: every group of the pad, in order, on the
 # pages of every copy (pdftotext), the page count (pdfinfo), the file's structure (qpdf --check),
-# the fonts embedded (pdffonts), the addition and dice tables as printed, the same bytes for the
-# same pad with no date of making but SOURCE_DATE_EPOCH's, and the heading of a blank title. A
-# PDF is written only when it is whole: limits on the address space from the least under which
-# the program starts give the whole file or a refusal with nothing on standard output. (The
-# fonts, and the other limits, are sheet_fonts_test.sh's.) Exits 77 (skipped) when poppler-utils
-# or qpdf are missing.
+# the fonts embedded (pdffonts), words and drawing inside the column (pdftoppm), the addition and
+# dice tables as printed, the same bytes for the same pad with no date of making but
+# SOURCE_DATE_EPOCH's, and the heading of a blank title. A PDF is written only when it is whole:
+# limits on the address space from the least under which the program starts give the whole file
+# or a refusal with nothing on standard output. (The fonts, and the other limits, are
+# sheet_fonts_test.sh's.) Exits 77 (skipped) when poppler-utils or qpdf are missing.
 #
 #   sheet_pdf_test.sh OTPAD_SHEET OTPAD OTPAD_SHEET_UNSANITIZED
 #
@@ -15,9 +15,10 @@
 # on the address space.
 set -euo pipefail
 source "$(dirname "$0")/../harness.sh"
+source "$(dirname "$0")/pdf_checks.sh"
 
 sheet=$1 otpad=$2 unsanitized=$3
-require 'SKIP: %s is missing (apt-get install poppler-utils qpdf)' pdftotext pdfinfo pdffonts qpdf
+require 'SKIP: %s is missing (apt-get install poppler-utils qpdf)' pdftotext pdfinfo pdffonts pdftoppm qpdf
 make_work
 # A command that fails where none should stops the script: say which.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
@@ -58,33 +59,35 @@ check_file() {
   # The words are set in DejaVu Sans alone, with no fallback on another font.
   awk '$1 !~ /^[A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\+DejaVuSans(Mono)?(-Bold)?$/ { exit 1 }' <<<"$fonts" ||
     fail "$what: a font is not DejaVu Sans or DejaVu Sans Mono:"$'\n'"$fonts"
-  # Every word (of lower-case letters, unlike the pad's groups and the numbers at the edge of
-  # the dice page) lies within the column of 480 points centred on the page: paragraphs are
-  # broken at its width.
+  # Every word lies within the column of 480 points centred on the page (paragraphs are broken
+  # at its width), and so does everything drawn, the grids and lines too.
   local outside
-  outside=$(pdftotext -bbox "$pdf" - | awk -F'"' '
-      /<page / { left = ($2 - 480) / 2; page++ }
-      /<word / && $0 ~ />[^<]*[a-z][^<]*</ && ($2 < left - 0.5 || $6 > left + 480.5) {
-        sub(/.*">/, ""); sub(/<.*/, ""); print "page " page ": " $0 }' | head -n 3)
-  [[ -z $outside ]] || fail "$what: words outside the column:"$'\n'"$outside"
+  outside=$(outside_column "$pdf")
+  [[ -z $outside ]] || fail "$what: outside the column:"$'\n'"$(head -n 3 <<<"$outside")"
 }
 
 # Round trip: each pad page holds its identifier (set apart at the top) and then all of its
-# groups, in order, on the same page of every copy.
-for chunks in 1 9 10 11 1000; do
+# groups, in order, on the same page of every copy. A last group that would stand alone on its
+# page is left off, and said so.
+for chunks in 2 9 10 11 101 1000; do
   what="$chunks chunks"
   "$otpad" -generate -chunks "$chunks" >"$work/pad"
+  printed=$((chunks % groups_per_page == 1 ? chunks - 1 : chunks))
+  note=""
+  ((printed == chunks)) || note="otpad-sheet: group $chunks, the last, is left off: alone on page"
   status=0
   "$sheet" --title "Alice to Bob" <"$work/pad" >"$work/pdf" 2>"$work/err" || status=$?
-  if ((status != 0)) || [[ -s $work/err ]]; then
+  if ((status != 0)) || [[ $(head -c ${#note} "$work/err") != "$note" ]] ||
+    { [[ -z $note ]] && [[ -s $work/err ]]; }; then
     fail "$what: status $status, stderr: $(cat "$work/err")"
     continue
   fi
-  per_copy=$(((chunks + groups_per_page - 1) / groups_per_page))
+  per_copy=$(((printed + groups_per_page - 1) / groups_per_page))
   check_file "$work/pdf" "$what" $((2 * per_copy))
   pdftotext "$work/pdf" "$work/text"
   groups_in <"$work/pad" >"$work/groups"
   [[ $(wc -l <"$work/groups") == "$chunks" ]] || fail "$what: otpad made $(wc -l <"$work/groups") groups"
+  sed -i "$((printed + 1)),\$d" "$work/groups"
   for ((page = 1; page <= 2 * per_copy; page++)); do
     copy=$(((page - 1) / per_copy + 1))
     number=$(((page - 1) % per_copy + 1))

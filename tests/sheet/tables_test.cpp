@@ -52,6 +52,31 @@ TEST(AdditionTable, AgreesWithOTPEncryptAndWithTheArithmeticForAllPairs) {
 // Each step the form for decrypting shows, for every ciphertext and key symbol: the values, the
 // difference, 36 added when it is below 0, and the symbol it ends on, which the program's own
 // OTPDecrypt gives too.
+TEST(EncryptByHand, TakesEveryStepOfTheFormAndAgreesWithOTPEncrypt) {
+  const AdditionTable table = MakeAdditionTable();
+  for (int m = 0; m < 36; ++m) {
+    for (int k = 0; k < 36; ++k) {
+      const char message = kAlphabet[static_cast<std::size_t>(m)];
+      const char key = kAlphabet[static_cast<std::size_t>(k)];
+      SCOPED_TRACE(::testing::Message() << message << " under " << key);
+      const HandEncryption steps = EncryptByHand(message, key);
+      EXPECT_EQ(steps.message, message);
+      EXPECT_EQ(steps.message_value, m);
+      EXPECT_EQ(steps.key, key);
+      EXPECT_EQ(steps.key_value, k);
+      EXPECT_EQ(steps.sum, m + k);
+      EXPECT_EQ(steps.ciphertext_value, m + k < 36 ? m + k : m + k - 36);
+      EXPECT_EQ(steps.ciphertext, kAlphabet[static_cast<std::size_t>(steps.ciphertext_value)]);
+      EXPECT_EQ(std::string(1, steps.ciphertext),
+                OTPEncrypt(std::string(1, message), std::string(1, key)));
+      EXPECT_EQ(table.at(static_cast<std::size_t>(m)).at(static_cast<std::size_t>(k)),
+                steps.ciphertext);
+      // Decrypting it by hand gives the message symbol back.
+      EXPECT_EQ(DecryptByHand(steps.ciphertext, key).message, message);
+    }
+  }
+}
+
 TEST(DecryptByHand, TakesEveryStepOfTheFormAndAgreesWithOTPDecrypt) {
   const AdditionTable table = MakeAdditionTable();
   for (int c = 0; c < 36; ++c) {

@@ -35,11 +35,11 @@ while IFS='|' read -r input want; do
       fail "$tool on '$input': status $status, stdout $(wc -c <"$work/out") bytes, stderr: $(cat "$work/err")"
   done
 done <<'EOF_CASES'
-abcde \n|line 1, column 1: 'a' is not one of the pad's symbols A-Z and 0-9 (a pad is in capitals)
+abcde \n|line 1, column 1: a small letter is not one of the pad's symbols A-Z and 0-9 (a pad is in capitals)
 ABCDE FGHIJ\n|line 1, column 12: expected a space after the group, found a line feed
-ABCDE \nFGHI JKLMN \n|line 2, column 1: the group 'FGHI' has 4 symbols, not 5
+ABCDE \nFGHI JKLMN \n|line 2, column 1: this group has 4 symbols, not 5
 ABCDE \r\n|line 1, column 7: a carriage return is not one of the pad's symbols A-Z and 0-9 (a pad has Unix line ends)
-ABCDE FG|line 1, column 7: the group 'FG' has 2 symbols, not 5
+ABCDE FG|line 1, column 7: this group has 2 symbols, not 5
 EOF_CASES
 
 # A refusal far into the input, read from a pipe: the pieces read well before it reach standard
