@@ -27,8 +27,9 @@ namespace {
 // of Pango's threads: its fonts and caches, and the words themselves, with room to spare.
 constexpr std::size_t kPangoRoom = std::size_t{16} << 20U;
 
-// Pango looks fonts up in threads of its own, at most this many at once: one that starts
-// fontconfig, and for each face asked for, one that matches it and one that sorts the fallbacks.
+// Pango looks fonts up in threads of its own: one that starts fontconfig, and for each face asked
+// for, one that matches it and one that sorts the fallbacks, each ending when it is done. Two at
+// once are what a sheet has been seen to take; room and leave for three is made sure of.
 constexpr int kPangoThreads = 3;
 
 // The stack of each of those threads: as large as the C libraries that give threads small stacks
@@ -120,7 +121,7 @@ void PrepareForPango() {
 #endif
   const std::size_t per_thread = DefaultStack() + (one_heap ? 0 : kHeapReserve);
   if (!HasRoom(kPangoRoom + kPangoThreads * per_thread)) throw std::bad_alloc();
-  // Stacks of threads that have ended are kept for the next ones: Pango's take these.
+  // glibc keeps the stacks of threads that have ended for the next ones: Pango's take these.
   StartThreads(kPangoThreads);
 }
 
