@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Whole-program timings for the performance goals, as ratios measured in one run:
-#   1. otpad -generate against the floor (floor.c, also at otpad's 4 random bytes a chunk) and
-#      the kernel bound (kernel_bound.c), for 10^5 to 10^8 chunks, interleaved (interleave.py);
+#   1. otpad -generate against the floor (floor.c, also at otpad's 4 random bytes a chunk; each
+#      the faster of its runs through the vDSO and through the system call) and the kernel bound
+#      (kernel_bound.c), for 10^5 to 10^8 chunks, interleaved (interleave.py);
 #   2. otpad against the peers that draw from the kernel's secure source (a bulk Python version,
 #      peer_secrets.py, and a tr | head | fold | paste pipeline over /dev/urandom);
 #   3. the default run, otpad -generate, against a static C program that writes one line and
