@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// floor CHUNKS [BYTES]: the least work any generator of a pad of CHUNKS chunks must do, as a
-// yardstick. It fetches the fewest random bytes such a pad could be made from, ceil(5 * CHUNKS *
-// log2(36) / 8), through the vDSO's getrandom in 64 KiB requests into one reused buffer; stores
-// the pad's 6 * CHUNKS + 1 bytes of text once, a piece after each request while that piece is in
-// the cache, into a 2 MiB-aligned buffer advised onto huge pages; and writes the text with one
-// write. What it stores is not a pad: turning random bytes into symbols is the work it leaves out.
-// With BYTES, it fetches BYTES random bytes a chunk instead: the floor of a generator that draws
-// that many. otpad draws a 32-bit word a chunk and replaces one word in 2298, 4.0017 bytes a chunk.
+// floor vdso|syscall CHUNKS [BYTES]: the least work any generator of a pad of CHUNKS chunks must
+// do, as a yardstick. It fetches the fewest random bytes such a pad could be made from, ceil(5 *
+// CHUNKS * log2(36) / 8), through the vDSO's getrandom or the getrandom system call (the kernel's
+// one generator either way; which is faster depends on the kernel) in 64 KiB requests into one
+// reused buffer; stores the pad's 6 * CHUNKS + 1 bytes of text once, a piece after each request
+// while that piece is in the cache, into a 2 MiB-aligned buffer advised onto huge pages; and
+// writes the text with one write. What it stores is not a pad: turning random bytes into symbols is
+// the work it leaves out. With BYTES, it fetches BYTES random bytes a chunk instead: the floor of a
+// generator that draws that many. otpad draws a 32-bit word a chunk and replaces one word in
+// 2298, 4.0017 bytes a chunk.
 
 #include <elf.h>
 #include <math.h>
@@ -16,6 +18,7 @@
 #include <string.h>
 #include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 typedef ssize_t (*vdso_getrandom_fn)(void* buffer, size_t length, unsigned flags, void* state,
@@ -62,26 +65,31 @@ static void* find_vdso_function(const char* name) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    fprintf(stderr, "usage: %s CHUNKS [BYTES]\n", argv[0]);
+  const int vdso = argc >= 2 && strcmp(argv[1], "vdso") == 0;
+  if ((argc != 3 && argc != 4) || (!vdso && strcmp(argv[1], "syscall") != 0)) {
+    fprintf(stderr, "usage: %s vdso|syscall CHUNKS [BYTES]\n", argv[0]);
     return 2;
   }
-  const double chunks = strtod(argv[1], NULL);
-  const double per_chunk = argc == 3 ? strtod(argv[2], NULL) : 5.0 * log2(36.0) / 8.0;
+  const double chunks = strtod(argv[2], NULL);
+  const double per_chunk = argc == 4 ? strtod(argv[3], NULL) : 5.0 * log2(36.0) / 8.0;
   const size_t random_bytes = (size_t)ceil(chunks * per_chunk);
   const size_t text_bytes = 6 * (size_t)chunks + 1;
 
-  vdso_getrandom_fn getrandom_fn = (vdso_getrandom_fn)find_vdso_function("__vdso_getrandom");
-  if (getrandom_fn == NULL) {
-    fprintf(stderr, "floor: this kernel's vDSO has no getrandom (Linux 6.11 or later has)\n");
-    return 1;
-  }
+  vdso_getrandom_fn getrandom_fn = NULL;
   struct {
     uint32_t size, mmap_prot, mmap_flags, reserved[13];
   } params = {0};
-  if (getrandom_fn(NULL, 0, 0, &params, ~(size_t)0) != 0) return 1;
-  void* state = mmap(NULL, 4096, (int)params.mmap_prot, (int)params.mmap_flags, -1, 0);
-  if (state == MAP_FAILED) return 1;
+  void* state = NULL;
+  if (vdso) {
+    getrandom_fn = (vdso_getrandom_fn)find_vdso_function("__vdso_getrandom");
+    if (getrandom_fn == NULL) {
+      fprintf(stderr, "floor: this kernel's vDSO has no getrandom (Linux 6.11 or later has)\n");
+      return 1;
+    }
+    if (getrandom_fn(NULL, 0, 0, &params, ~(size_t)0) != 0) return 1;
+    state = mmap(NULL, 4096, (int)params.mmap_prot, (int)params.mmap_flags, -1, 0);
+    if (state == MAP_FAILED) return 1;
+  }
 
   // A whole number of huge pages, on a huge page boundary.
   const size_t huge = (size_t)2 << 20;
@@ -98,7 +106,8 @@ int main(int argc, char** argv) {
   while (fetched < random_bytes) {
     const size_t want =
         random_bytes - fetched < sizeof buffer ? random_bytes - fetched : sizeof buffer;
-    const ssize_t got = getrandom_fn(buffer, want, 0, state, params.size);
+    const ssize_t got =
+        vdso ? getrandom_fn(buffer, want, 0, state, params.size) : getrandom(buffer, want, 0);
     if (got <= 0) return 1;
     fetched += (size_t)got;
     // The text in proportion to the random bytes so far.

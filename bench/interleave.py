@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: MIT
-"""interleave.py [-w WARMUP] [-r ROUNDS] COMMAND [::: COMMAND ...]: wall times, interleaved.
+"""interleave.py [-w WARMUP] [-r ROUNDS] [-j JSON] COMMAND [::: COMMAND ...]: timed, interleaved.
 
 Each round runs every command once, in an order that rotates from round to round, so that a shared
 machine's slow and fast spells fall on all of them alike. Prints each command's median and its
 ratio to the first command's. Standard output goes to /dev/null. An argument @PATH stands for the
 contents of the file PATH (arguments of 128 KiB are awkward to pass through a second command line).
+With -j, the medians in seconds also go to the file JSON, as a list of [label, median] in order.
 """
 import argparse
+import json
 import os
 import statistics
 import sys
@@ -36,6 +38,7 @@ def main():
     parser.add_argument("-r", "--rounds", type=int, default=30)
     parser.add_argument("-l", "--label", action="append", default=[],
                         help="the name to print for each command, in order")
+    parser.add_argument("-j", "--json", help="a file to write the medians to")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
 
@@ -58,10 +61,12 @@ def main():
             elapsed = run_once(commands[i], null)
             if round_ >= options.warmup:
                 times[i].append(elapsed)
-    base = statistics.median(times[0])
-    for label, t in zip(labels, times):
-        median = statistics.median(t)
-        print(f"  {median * 1000:10.3f} ms  {median / base:6.2f}x  {label}")
+    medians = [statistics.median(t) for t in times]
+    for label, median in zip(labels, medians):
+        print(f"  {median * 1000:10.3f} ms  {median / medians[0]:6.2f}x  {label}")
+    if options.json:
+        with open(options.json, "w") as out:
+            json.dump([[label, median] for label, median in zip(labels, medians)], out)
 
 
 if __name__ == "__main__":

@@ -117,9 +117,10 @@ BENCHMARK_CAPTURE(BM_GenerateOTP_Seam, avx2, ChunkLoop::kAvx2)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 
-// The kernel's generator alone, in the 64 KiB requests the generator makes.
+// The kernel's generator alone, through each of its two ways, in requests of 4 KiB to 1 MiB (the
+// generator makes them of 64 KiB): which way is faster depends on the kernel.
 void BM_Getrandom(benchmark::State& state, bool vdso) {
-  std::vector<std::uint8_t> block(64 * 1024);
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     const ssize_t n = vdso ? VdsoGetrandom(block.data(), block.size(), 0)
                            : getrandom(block.data(), block.size(), 0);
@@ -131,8 +132,16 @@ void BM_Getrandom(benchmark::State& state, bool vdso) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
 }
-BENCHMARK_CAPTURE(BM_Getrandom, syscall, false)->ComputeStatistics("min", Fastest);
-BENCHMARK_CAPTURE(BM_Getrandom, vdso, true)->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_Getrandom, syscall, false)
+    ->Arg(4 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_Getrandom, vdso, true)
+    ->Arg(4 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->ComputeStatistics("min", Fastest);
 
 // A pad of exactly `symbols` symbols, laid out as GenerateOTP lays it out.
 std::string PadText(std::int64_t symbols) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Whole-program timings for the performance goals, as ratios measured in one run:
-#   1. otpad -generate against the floor (floor.c, also at otpad's 4 random bytes a chunk) and
-#      the kernel bound (kernel_bound.c), for 10^5 to 10^8 chunks, interleaved (interleave.py);
+#   1. otpad -generate against the floor (floor.c, also at otpad's 4 random bytes a chunk; each
+#      the faster of its runs through the vDSO and through the system call) and the kernel bound
+#      (kernel_bound.c), for 10^5 to 10^8 chunks, interleaved (interleave.py);
 #   2. otpad against the peers that draw from the kernel's secure source (a bulk Python version,
 #      peer_secrets.py, and a tr | head | fold | paste pipeline over /dev/urandom);
 #   3. the default run, otpad -generate, against a static C program that writes one line and
@@ -50,17 +51,31 @@ for r in results:
 EOF
 }
 
-echo "1. -generate against the floor (ratio to floor.c; goal: otpad <= 1.30x at 10^7 chunks);"
-echo "   floor.c at 4.0017 random bytes a chunk is the floor of otpad's draw of a word a chunk"
+echo "1. -generate against the floor (floor.c; goal at 10^7 chunks: otpad <= 1.35x the floor"
+echo "   and <= 1.08x the draw's floor, floor.c at otpad's 4.0017 random bytes a chunk). Each"
+echo "   floor is the faster of its two paths to the kernel's generator, the vDSO's getrandom"
+echo "   and the system call: which is faster depends on the kernel. The table's ratios are to"
+echo "   its first line"
 for n in 100000 1000000 10000000 100000000; do
   rounds=40
   # A second a run, and the runs that scatter most: the kernel's zeroing of 600 MB of fresh pages
   # takes from 0.1 to 0.7 seconds on a shared machine.
   if ((n >= 100000000)); then rounds=20; fi
   echo "  $n chunks:"
-  "$python" bench/interleave.py -w 2 -r "$rounds" -- "$probes/floor" "$n" \
-    ::: "$probes/floor" "$n" 4.0017 ::: "$probes/kernel_bound" "$n" \
-    ::: "$otpad" -generate -chunks "$n"
+  "$python" bench/interleave.py -w 2 -r "$rounds" -j "$work/floors.json" -- \
+    "$probes/floor" vdso "$n" ::: "$probes/floor" syscall "$n" \
+    ::: "$probes/floor" vdso "$n" 4.0017 ::: "$probes/floor" syscall "$n" 4.0017 \
+    ::: "$probes/kernel_bound" "$n" ::: "$otpad" -generate -chunks "$n"
+  "$python" - "$work/floors.json" <<'EOF'
+import json, sys
+medians = [median for _, median in json.load(open(sys.argv[1]))]
+vdso, syscall, draw_vdso, draw_syscall, _, otpad = medians
+for name, by_vdso, by_syscall in (("the floor", vdso, syscall),
+                                  ("the draw's floor", draw_vdso, draw_syscall)):
+    faster, path = (by_vdso, "vdso") if by_vdso <= by_syscall else (by_syscall, "syscall")
+    print(f"    {name}: {path} (vdso/syscall {by_vdso / by_syscall:.2f}x),"
+          f" otpad {otpad / faster:.2f}x it")
+EOF
 done
 
 echo

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -92,6 +93,7 @@ KernelCalls RealKernelCalls() {
             int count = 0;
             return ::ioctl(fd, RNDGETENTCNT, &count);
           },
+      .now = std::chrono::steady_clock::now,
       .fast_getrandom = VdsoGetrandom,
   };
 }
@@ -102,6 +104,10 @@ SecureRandom::SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_aft
 
 std::optional<std::string> SecureRandom::Fill(std::span<std::uint8_t> out) {
   if (out.empty()) return std::nullopt;
+  if (fast_path_ == FastPath::kInUse && asked_ >= kMeasureAfter && tries_ended_ < 2 * kTries) {
+    return FillMeasured(out);
+  }
+  if (asked_ < kMeasureAfter) asked_ += out.size();
   if (fast_path_ == FastPath::kInUse && FastGetrandom(out)) return std::nullopt;
   std::size_t filled = 0;
   if (!first_request_done_) {
@@ -115,8 +121,12 @@ std::optional<std::string> SecureRandom::Fill(std::span<std::uint8_t> out) {
     if (filled == out.size()) return std::nullopt;
     if (fast_path_ == FastPath::kInUse && FastGetrandom(out.subspan(filled))) return std::nullopt;
   }
-  if (!getrandom_missing_) filled += Getrandom(out.subspan(filled));
-  if (filled >= out.size()) {
+  return FillBySystemCall(out.subspan(filled));
+}
+
+std::optional<std::string> SecureRandom::FillBySystemCall(std::span<std::uint8_t> out) {
+  const std::size_t filled = getrandom_missing_ ? 0 : Getrandom(out);
+  if (filled == out.size()) {
     PoolIsReady();
     return std::nullopt;
   }
@@ -130,6 +140,38 @@ void SecureRandom::PoolIsReady() {
   if (fast_path_ == FastPath::kNotYet && calls_.fast_getrandom != nullptr) {
     fast_path_ = FastPath::kInUse;
   }
+}
+
+std::optional<std::string> SecureRandom::FillMeasured(std::span<std::uint8_t> out) {
+  const std::chrono::steady_clock::time_point start = calls_.now();
+  if (tries_ended_ % 2 == 0) {
+    if (FastGetrandom(out)) {
+      Measured(calls_.now() - start, out.size());
+      return std::nullopt;
+    }
+    // Dropped: the system call serves this request and every later one, as without the fast way.
+    return FillBySystemCall(out);
+  }
+  const std::size_t filled = getrandom_missing_ ? 0 : Getrandom(out);
+  if (filled == out.size()) {
+    Measured(calls_.now() - start, out.size());
+    return std::nullopt;
+  }
+  // The system call failed or came back short: no measurement, and the fast way goes on serving.
+  tries_ended_ = 2 * kTries;
+  return FillFromDevice(out.subspan(filled));
+}
+
+void SecureRandom::Measured(std::chrono::steady_clock::duration time, std::size_t bytes) {
+  try_time_ += time;
+  try_bytes_ += bytes;
+  if (try_bytes_ < kTryBytes) return;
+  double& best = best_[tries_ended_ % 2];
+  best = std::min(
+      best, std::chrono::duration<double>(try_time_).count() / static_cast<double>(try_bytes_));
+  try_time_ = {};
+  try_bytes_ = 0;
+  if (++tries_ended_ == 2 * kTries && best_[1] < best_[0]) fast_path_ = FastPath::kDropped;
 }
 
 bool SecureRandom::FastGetrandom(std::span<std::uint8_t> out) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,8 @@ struct KernelCalls {
   int (*clear_nonblock)(int fd);
   // ioctl(fd, RNDGETENTCNT, ...): 0 when fd is the kernel's random device, else -1 with errno.
   int (*entropy_count)(int fd);
+  // The monotonic clock, read only to measure the two ways to getrandom against each other.
+  std::chrono::steady_clock::time_point (*now)();
   // getrandom without a system call (the vDSO's), or nullptr for none.
   ssize_t (*fast_getrandom)(void* buffer, std::size_t length, unsigned int flags) = nullptr;
 };
@@ -45,8 +48,23 @@ KernelCalls RealKernelCalls();
 // short leaves the rest of the request to the device. Once a getrandom system call has filled a
 // probe or a request, the rest and later requests try fast_getrandom first; the first time it
 // fails or comes back short, it is dropped and what it was asked for goes to getrandom.
+//
+// Which of the two is faster depends on the kernel, not on a rule that holds on every version, so
+// a large pad measures it: the requests after the first kMeasureAfter bytes asked for, while
+// fast_getrandom serves, go to the two in turn, fast_getrandom first, kTries tries each of at
+// least kTryBytes (a try is whole requests), and the one whose better try took less time a byte
+// serves from then on (fast_getrandom when they are equal): fast_getrandom is dropped when the
+// system call is faster. Before kMeasureAfter bytes the clock is never read. Where the system call
+// fails or comes back short in its turn, the measurement ends there and fast_getrandom goes on.
 class SecureRandom {
  public:
+  // Where the slower way is the one in turn, a try costs the difference of the two on its bytes,
+  // some tens of microseconds: too much for a small pad, nothing for one of megabytes. The
+  // better of two tries each leaves out a try slowed by the rest of the machine.
+  static constexpr std::size_t kMeasureAfter = std::size_t{512} << 10;
+  static constexpr std::size_t kTryBytes = std::size_t{128} << 10;
+  static constexpr int kTries = 2;
+
   SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_after, std::function<void()> warn);
   SecureRandom(const SecureRandom&) = delete;
   SecureRandom& operator=(const SecureRandom&) = delete;
@@ -59,6 +77,8 @@ class SecureRandom {
 
  private:
   std::optional<std::string> FillFromDevice(std::span<std::uint8_t> out);
+  // Fills `out` from getrandom, and what it leaves from the device.
+  std::optional<std::string> FillBySystemCall(std::span<std::uint8_t> out);
   // Opens the device and checks that it is the kernel's random device; the failure's text if not.
   std::optional<std::string> OpenDevice();
   // Both return how many bytes of `out`, from the front, getrandom filled (0 when it failed).
@@ -68,6 +88,10 @@ class SecureRandom {
   bool FastGetrandom(std::span<std::uint8_t> out);
   // Lets fast_getrandom serve, if there is one and it has not been dropped.
   void PoolIsReady();
+  // Fills `out` in a turn of the measurement.
+  std::optional<std::string> FillMeasured(std::span<std::uint8_t> out);
+  // Adds a request that took `time` for `bytes` to the try under way.
+  void Measured(std::chrono::steady_clock::duration time, std::size_t bytes);
 
   KernelCalls calls_;
   std::chrono::milliseconds warn_after_;
@@ -76,6 +100,14 @@ class SecureRandom {
   bool getrandom_missing_ = false;
   enum class FastPath { kNotYet, kInUse, kDropped } fast_path_ = FastPath::kNotYet;
   int device_fd_ = -1;
+  std::size_t asked_ = 0;  // bytes asked for so far, up to the measurement
+  // The measurement: tries ended (even ones fast_getrandom's, odd ones the system call's), the
+  // try under way, and each way's least time a byte.
+  int tries_ended_ = 0;
+  std::chrono::steady_clock::duration try_time_{};
+  std::size_t try_bytes_ = 0;
+  double best_[2] = {std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::infinity()};
 };
 
 // Fills `out` from the process's one SecureRandom, which calls WarnOfSlowRandomSource when it has

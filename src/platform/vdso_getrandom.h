@@ -11,7 +11,8 @@
 namespace otpad {
 
 // getrandom served by the kernel's vDSO (Linux 6.11 and later): the same generator as the system
-// call, run in this process, at about twice the throughput. Same shape and results as getrandom:
+// call, run in this process without a system call; which of the two is faster depends on the
+// kernel (SecureRandom measures it). Same shape and results as getrandom:
 // the number of bytes written, or -1 with errno set. Where the vDSO has no getrandom, or its state
 // cannot be mapped, every call fails with ENOSYS. The first call finds the function and maps its
 // state; the state is the process's only one, so calls must come from one thread at a time.

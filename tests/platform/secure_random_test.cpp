@@ -29,11 +29,13 @@ constexpr std::uint8_t kFromFast = 0xF1;
 constexpr int kDeviceFd = 42;
 
 // One scripted answer of a fake call: fill `bytes` (capped at the length asked; -1: all of it),
-// or fail with `error` when it is non-zero. The getrandom answer may first sleep.
+// or fail with `error` when it is non-zero. The getrandom answer may first sleep, and either
+// getrandom's answer may take `delay_us` longer on the fake clock.
 struct Step {
   ssize_t bytes = -1;
   int error = 0;
   int sleep_ms = 0;
+  int delay_us = 0;
 };
 
 struct GetrandomCall {
@@ -60,26 +62,57 @@ struct FakeKernel {
   std::vector<int> cleared_fds;
   std::vector<Step> fast_steps;  // the same for the getrandom without a system call
   std::vector<GetrandomCall> fast_calls;
+  // The fake clock, how long each getrandom takes on it a KiB asked for, and how often it is read.
+  std::chrono::nanoseconds clock{0};
+  std::chrono::nanoseconds getrandom_per_kib{0};
+  std::chrono::nanoseconds fast_per_kib{0};
+  int clock_reads = 0;
+  // Who answered, in order: 'S' the system call, 'F' the fast way, 'D' the device.
+  std::string callers;
+  // With `numbered`, every answer's bytes are the next of one sequence that never repeats within
+  // a test (instead of who filled them), and `fetched` keeps them in the order they were given.
+  bool numbered = false;
+  std::vector<std::uint8_t> fetched;
 };
 FakeKernel fake;
 
+// The sequence's byte `n`: splitmix64's mix of n, so that any shift or swap of bytes shows.
+std::uint8_t NumberedByte(std::uint64_t n) {
+  std::uint64_t z = n * 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return static_cast<std::uint8_t>(z ^ (z >> 31));
+}
+
 ssize_t Answer(const std::vector<Step>& steps, std::size_t index, void* buffer, std::size_t length,
-               std::uint8_t fill) {
+               std::uint8_t fill, char caller, std::chrono::nanoseconds per_kib = {}) {
+  fake.callers += caller;
   Step step = index < steps.size() ? steps[index] : Step{};
   if (step.sleep_ms > 0) std::this_thread::sleep_for(milliseconds(step.sleep_ms));
+  fake.clock +=
+      per_kib * static_cast<std::int64_t>(length) / 1024 + std::chrono::microseconds(step.delay_us);
   if (step.error != 0) {
     errno = step.error;
     return -1;
   }
   std::size_t n = step.bytes < 0 ? length : std::min(length, static_cast<std::size_t>(step.bytes));
-  std::memset(buffer, fill, n);
+  if (fake.numbered) {
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    for (std::size_t i = 0; i < n; ++i) {
+      bytes[i] = NumberedByte(fake.fetched.size());
+      fake.fetched.push_back(bytes[i]);
+    }
+  } else {
+    std::memset(buffer, fill, n);
+  }
   return static_cast<ssize_t>(n);
 }
 
 ssize_t FakeGetrandom(void* buffer, std::size_t length, unsigned int flags) {
   std::size_t index = fake.getrandom_calls.size();
   fake.getrandom_calls.push_back({length, flags});
-  return Answer(fake.getrandom_steps, index, buffer, length, kFromGetrandom);
+  return Answer(fake.getrandom_steps, index, buffer, length, kFromGetrandom, 'S',
+                fake.getrandom_per_kib);
 }
 
 int FakeOpen(const char* path, int flags) {
@@ -96,7 +129,7 @@ ssize_t FakeRead(int fd, void* buffer, std::size_t length) {
   std::size_t index = fake.read_lengths.size();
   fake.read_lengths.push_back(length);
   fake.read_fds.push_back(fd);
-  return Answer(fake.read_steps, index, buffer, length, kFromDevice);
+  return Answer(fake.read_steps, index, buffer, length, kFromDevice, 'D');
 }
 
 int FakeClose(int fd) {
@@ -134,7 +167,12 @@ int FakeEntropyCount(int /*fd*/) {
 ssize_t FakeFastGetrandom(void* buffer, std::size_t length, unsigned int flags) {
   std::size_t index = fake.fast_calls.size();
   fake.fast_calls.push_back({length, flags});
-  return Answer(fake.fast_steps, index, buffer, length, kFromFast);
+  return Answer(fake.fast_steps, index, buffer, length, kFromFast, 'F', fake.fast_per_kib);
+}
+
+std::chrono::steady_clock::time_point FakeNow() {
+  ++fake.clock_reads;
+  return std::chrono::steady_clock::time_point(fake.clock);
 }
 
 constexpr KernelCalls kFakeCalls = {
@@ -145,6 +183,7 @@ constexpr KernelCalls kFakeCalls = {
     .fstat = FakeFstat,
     .clear_nonblock = FakeClearNonblock,
     .entropy_count = FakeEntropyCount,
+    .now = FakeNow,
 };
 constexpr KernelCalls kFakeCallsWithFast = [] {
   KernelCalls calls = kFakeCalls;
@@ -627,6 +666,188 @@ TEST_F(SecureRandomTest, LargeFirstRequestProbesWithItsFirst256Bytes) {
   }
 }
 
+// A large pad's requests, of 64 KiB as the chunk loops make them: which of them the two ways
+// are measured on, and from which one on the faster serves.
+constexpr std::size_t kBlock = 64 << 10;
+constexpr std::size_t kFirstMeasured = SecureRandom::kMeasureAfter / kBlock;
+constexpr std::size_t kTryRequests = SecureRandom::kTryBytes / kBlock;
+constexpr std::size_t kFirstChosen = kFirstMeasured + 2 * SecureRandom::kTries * kTryRequests;
+constexpr std::size_t kPadRequests = kFirstChosen + 8;
+static_assert(SecureRandom::kMeasureAfter % kBlock == 0 && SecureRandom::kTryBytes % kBlock == 0);
+
+// `step` as the answer to call `index`, and every call before it answered in full.
+std::vector<Step> At(std::size_t index, Step step) {
+  std::vector<Step> steps(index);
+  steps.push_back(step);
+  return steps;
+}
+
+// Who answers each request, as runs of requests answered alike: "SF" is a request that the
+// system call and then the fast way answered, "SD" one that the device completed.
+using Runs = std::vector<std::pair<std::string, std::size_t>>;
+
+std::vector<std::string> Expand(const Runs& runs) {
+  std::vector<std::string> requests;
+  for (const auto& [callers, count] : runs) requests.insert(requests.end(), count, callers);
+  return requests;
+}
+
+// Requests kPadRequests blocks from `source`: the callers of each, and all the bytes in order.
+std::pair<std::vector<std::string>, std::vector<std::uint8_t>> FillPad(SecureRandom& source,
+                                                                       std::size_t requests) {
+  std::vector<std::string> callers;
+  std::vector<std::uint8_t> pad;
+  std::vector<std::uint8_t> block(kBlock);
+  for (std::size_t i = 0; i < requests; ++i) {
+    const std::size_t before = fake.callers.size();
+    EXPECT_EQ(source.Fill(block), std::nullopt) << "request " << i;
+    callers.push_back(fake.callers.substr(before));
+    pad.insert(pad.end(), block.begin(), block.end());
+  }
+  return {callers, pad};
+}
+
+struct ChoiceCase {
+  const char* name;
+  int getrandom_ns_per_kib;
+  int fast_ns_per_kib;
+  std::vector<Step> getrandom_steps = {};
+  std::vector<Step> fast_steps = {};
+  Runs callers;
+};
+
+// The two ways take turns on the requests after the first kMeasureAfter bytes, and the faster
+// serves the rest, while every rule of the source holds: a failing fast way is dropped, and a
+// short system call is completed by the device. Whoever fetched them, the pad's bytes are the
+// bytes fetched, in order. The calls take their time on a fake clock.
+TEST_F(SecureRandomTest, TheFasterWayServesTheRestOfALargePad) {
+  constexpr Step kHeldUp{.delay_us = 1'000'000};
+  // The measurement, when nothing fails in it.
+  const Runs measured = {{"SF", 1},           {"F", kFirstMeasured - 1}, {"F", kTryRequests},
+                         {"S", kTryRequests}, {"F", kTryRequests},       {"S", kTryRequests}};
+  const auto then = [&measured](const Runs& rest) {
+    Runs runs = measured;
+    runs.insert(runs.end(), rest.begin(), rest.end());
+    return runs;
+  };
+  constexpr std::size_t kRest = kPadRequests - kFirstChosen;
+  // The system call's calls in its two turns, after the probe, and the fast way's in its own.
+  constexpr std::size_t kFirstSystemCallTry = 1;
+  constexpr std::size_t kSecondSystemCallTry = 1 + kTryRequests;
+  constexpr std::size_t kFirstFastTry = kFirstMeasured;
+  constexpr std::size_t kSecondFastTry = kFirstMeasured + kTryRequests;
+  std::vector<Step> both_system_call_tries_held_up = At(kSecondSystemCallTry, kHeldUp);
+  both_system_call_tries_held_up[kFirstSystemCallTry] = kHeldUp;
+  const ChoiceCase cases[] = {
+      {"the system call faster", 1600, 2100, {}, {}, then({{"S", kRest}})},
+      {"the fast way faster", 1600, 1000, {}, {}, then({{"F", kRest}})},
+      {"as fast as each other: the fast way stays", 1600, 1600, {}, {}, then({{"F", kRest}})},
+      {"the system call faster, one of its tries held up",
+       1600,
+       2100,
+       At(kFirstSystemCallTry, kHeldUp),
+       {},
+       then({{"S", kRest}})},
+      {"the system call faster, both its tries held up",
+       1600,
+       2100,
+       both_system_call_tries_held_up,
+       {},
+       then({{"F", kRest}})},
+      {"the fast way faster, one of its tries held up",
+       1600,
+       1000,
+       {},
+       At(kSecondFastTry, kHeldUp),
+       then({{"F", kRest}})},
+      {"the fast way fails in its turn",
+       1600,
+       1000,
+       {},
+       At(kFirstFastTry, Step{.error = EIO}),
+       {{"SF", 1}, {"F", kFirstMeasured - 1}, {"FS", 1}, {"S", kPadRequests - kFirstMeasured - 1}}},
+      {"the fast way fails after it was chosen",
+       1600,
+       1000,
+       {},
+       At(kSecondFastTry + kTryRequests + 3, Step{.error = EIO}),
+       then({{"F", 3}, {"FS", 1}, {"S", kRest - 4}})},
+      {"the system call short in its turn: the fast way stays",
+       1600,
+       2100,
+       At(kFirstSystemCallTry, Step{.bytes = 1000}),
+       {},
+       {{"SF", 1},
+        {"F", kFirstMeasured - 1 + kTryRequests},
+        {"SD", 1},
+        {"F", kPadRequests - kFirstMeasured - kTryRequests - 1}}},
+      {"the system call refused in its turn: the fast way stays",
+       1600,
+       2100,
+       At(kFirstSystemCallTry, Step{.error = EPERM}),
+       {},
+       {{"SF", 1},
+        {"F", kFirstMeasured - 1 + kTryRequests},
+        {"SD", 1},
+        {"F", kPadRequests - kFirstMeasured - kTryRequests - 1}}},
+      {"the system call chosen, then short: the device completes it",
+       1600,
+       2100,
+       At(kSecondSystemCallTry + kTryRequests, Step{.bytes = 1000}),
+       {},
+       then({{"SD", 1}, {"S", kRest - 1}})},
+  };
+  for (const ChoiceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeKernel{};
+    fake.numbered = true;
+    fake.getrandom_per_kib = std::chrono::nanoseconds(c.getrandom_ns_per_kib);
+    fake.fast_per_kib = std::chrono::nanoseconds(c.fast_ns_per_kib);
+    fake.getrandom_steps = c.getrandom_steps;
+    fake.fast_steps = c.fast_steps;
+    SecureRandom source = MakeSourceWithFast();
+
+    const auto [callers, pad] = FillPad(source, kPadRequests);
+
+    EXPECT_EQ(callers, Expand(c.callers));
+    EXPECT_TRUE(pad == fake.fetched) << "the pad's bytes are not the bytes fetched, in order";
+  }
+}
+
+// Pads too small for the saving to be worth a measurement, the default one among them, and a
+// source without the fast way, never read the clock and never ask the system call again.
+TEST_F(SecureRandomTest, NoMeasurementBelowItsThreshold) {
+  struct Case {
+    const char* name;
+    bool with_fast;
+    std::vector<std::size_t> requests;
+    std::string callers;
+  };
+  const Case cases[] = {
+      {"the default pad", true, {800}, "S"},
+      {"a pad of kMeasureAfter bytes", true, std::vector<std::size_t>(kFirstMeasured, kBlock),
+       "SF" + std::string(kFirstMeasured - 1, 'F')},
+      // The first request's probe, and then the system call for the rest of it.
+      {"no fast way", false, std::vector<std::size_t>(kPadRequests, kBlock),
+       std::string(kPadRequests + 1, 'S')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeKernel{};
+    fake.getrandom_per_kib = std::chrono::nanoseconds(1000);
+    fake.fast_per_kib = std::chrono::nanoseconds(2000);
+    SecureRandom source = c.with_fast ? MakeSourceWithFast() : MakeSource();
+
+    for (const std::size_t size : c.requests) {
+      std::vector<std::uint8_t> out(size);
+      ASSERT_EQ(source.Fill(out), std::nullopt);
+    }
+
+    EXPECT_EQ(fake.callers, c.callers);
+    EXPECT_EQ(fake.clock_reads, 0);
+  }
+}
+
 TEST_F(SecureRandomTest, EmptyRequestTouchesNothing) {
   SecureRandom source = MakeSource();
   EXPECT_EQ(source.Fill({}), std::nullopt);
@@ -639,6 +860,18 @@ TEST(SecureRandomRealKernelTest, FillsALargeRequest) {
   std::vector<std::uint8_t> out(64 * 1024);
   ASSERT_EQ(source.Fill(out), std::nullopt);
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::uint8_t b) { return b != 0; }));
+}
+
+// Large enough for the measurement of the two ways and the requests after it.
+TEST(SecureRandomRealKernelTest, FillsALargePadInBlocks) {
+  SecureRandom source(RealKernelCalls(), milliseconds(60000), [] {});
+  std::vector<std::uint8_t> previous(64 * 1024);
+  std::vector<std::uint8_t> block(64 * 1024);
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_EQ(source.Fill(block), std::nullopt) << "request " << i;
+    EXPECT_NE(block, previous) << "request " << i;
+    previous = block;
+  }
 }
 
 TEST(SecureRandomRealKernelTest, ProcessSourceFills) {
