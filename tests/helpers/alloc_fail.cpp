@@ -14,7 +14,6 @@
 //                               frames deep), the same for every call from the same place
 //   OTPAD_ALLOCATION_TRACE=FILE the failed call's stack goes to FILE, to tell where it was
 //
-// Only the calls of the process's first thread are counted.
 // A library is spared when it does not take a failed allocation as something to report: GLib
 // ends the process by design, and a program that uses it can only make sure of the room before.
 // The shim must be the only one to replace the allocator: it is for programs built without the
@@ -25,6 +24,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +41,7 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 
 namespace {
 
-// Only the first thread counts.
-std::uint64_t counted = 0;
+std::atomic<std::uint64_t> counted{0};
 std::uint64_t fail_at = 0;
 int sites_fd = -1;
 const char* trace_file = nullptr;
@@ -103,9 +102,6 @@ std::size_t sites_used = 0;
 // Set while the shim itself calls what may allocate: backtrace() does on its first call, when it
 // loads the unwinder.
 thread_local bool busy = false;
-// Only the first thread's calls are counted: the other threads are Pango's, and when their calls
-// come between the first thread's is up to the scheduler.
-thread_local bool first_thread = false;
 
 void FlushSites() {
   for (std::size_t done = 0; done < sites_used;) {
@@ -167,9 +163,11 @@ void Trace(const Stack& stack) {
 }
 
 // Whether the call from `caller` is to get no memory. Once one has failed, no other is looked
-// at: the runs of a sweep take their time before the failure.
+// at: the runs of a sweep take their time before the failure. The count is the same from run to
+// run, and the sites are recorded right, only where one thread at a time makes calls that are
+// not spared, as in otpad-sheet, whose other threads are Pango's.
 bool Fails(const void* caller) {
-  if (busy || !first_thread || IsSpared(caller) || counted >= fail_at) return false;
+  if (busy || IsSpared(caller) || counted >= fail_at) return false;
   const Stack stack = Backtrace();
   if (ForSpared(stack)) return false;
   const std::uint64_t n = ++counted;
@@ -182,7 +180,6 @@ bool Fails(const void* caller) {
 
 // Runs before the program's own initialisers, once every library it links is loaded.
 __attribute__((constructor)) void Start() {
-  first_thread = true;
   fail_at = std::numeric_limits<std::uint64_t>::max();
   if (const char* text = std::getenv("OTPAD_FAIL_ALLOCATION")) {
     if (const std::uint64_t n = std::strtoull(text, nullptr, 10); n != 0) fail_at = n;
