@@ -26,6 +26,10 @@ set -uo pipefail
 source "$(dirname "$0")/../harness.sh"
 
 if ((EUID == 0)) && [[ -z ${OTPAD_SHEET_MEMORY_NAMESPACE:-} ]]; then
+  if ! unshare --mount --propagation private true 2>/dev/null; then
+    echo "SKIP: no mount namespace of its own can be made here (unshare --mount)"
+    exit 77
+  fi
   OTPAD_SHEET_MEMORY_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
 fi
 if ((EUID == 0)); then
