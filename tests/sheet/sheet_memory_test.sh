@@ -12,16 +12,18 @@
 # fontconfig, which under a failed allocation crashes in its own configuration parser, carries on
 # without part of its configuration, or matches another font.
 #
-# A run makes some 40,000 allocations from some 800 places, too many to fail one by one in a
-# test of seconds: the first and the last allocation from each place are failed, and with
-# --every, every allocation (some minutes).
+# A run makes some 35,000 allocations that may fail, from some 140 places (its caller and
+# theirs), too many to fail one by one in a test of seconds: the first and the last allocation
+# from each place are failed, and with --every, every one (some ten minutes on 6 cores). What
+# the libraries here are known to do wrong is counted apart (the list below) and told.
 #
 #   sheet_memory_test.sh OTPAD_SHEET_UNSANITIZED OTPAD ALLOC_FAIL_SO [--every]
 #
 # Every run has its own HOME, XDG directories and fontconfig configuration, with the fonts'
 # cache in a directory of its own. fontconfig falls back on the machine's configuration when it
-# cannot read the one it is given, and would then write the machine's font cache, which root
-# can: as root, the runs see that cache read-only, in a mount namespace of their own.
+# cannot read the one it is given, and would then write the machine's font cache and the font
+# directories' marks, which root can: as root, the runs see those directories read-only, in a
+# mount namespace of their own.
 set -uo pipefail
 source "$(dirname "$0")/../harness.sh"
 
