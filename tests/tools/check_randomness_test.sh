@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # check-randomness earns its table: a bad option is one line and status 2, and so is a program
 # that is not built or a battery that fails or reads short, with no row and nothing on standard
-# output; a table gives what each battery read. Only the stats battery, which needs nothing but
-# the build, is run here.
+# output; a table gives what each battery read. The stats battery, which needs nothing but the
+# build, is run here, and ent where it is installed.
 #
 #   check_randomness_test.sh BUILD_DIR CHECK_RANDOMNESS
 set -uo pipefail
@@ -19,7 +19,7 @@ for tree in good short failing; do
   ln -s "$build/otpad" "$work/$tree/otpad"
   ln -s "$build/tools/pad_stats" "$work/$tree/tools/pad_stats"
 done
-ln -s "$build/tools/pad2bits" "$work/good/tools/pad2bits"
+for tree in good short; do ln -s "$build/tools/pad2bits" "$work/$tree/tools/pad2bits"; done
 rm "$work/short/otpad" "$work/failing/tools/pad_stats"
 cat >"$work/short/otpad" <<'EOF_OTPAD'
 #!/bin/sh
@@ -96,5 +96,19 @@ for source in otpad mod36; do
       fail "--symbols $symbols --source $source: status $status, stdout:"$'\n'"$(cat "$work/out")"$'\n'"stderr: $(cat "$work/err")"
   done
 done
+
+# ent: the bytes it counted, and a source that ends early (three lines of pad are 89 bytes of
+# bits) refused.
+if command -v ent >/dev/null; then
+  cr --build "$work/good" --batteries ent --bytes 5000
+  [[ $status == 0 && $(grep -cE "^ent +(otpad|reference) +5000 +1 " "$work/out") == 2 ]] ||
+    fail "--batteries ent --bytes 5000: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
+  cr --build "$work/short" --batteries ent --bytes 5000
+  [[ $status == 2 && ! -s $work/out &&
+    $(complaint) == "check-randomness: ent on otpad: read 89 bytes of 5000; see "* ]] ||
+    fail "ent on a source that ends early: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
+else
+  echo "not checked: the ent battery (apt-get install ent)"
+fi
 
 exit $((failures > 0))
