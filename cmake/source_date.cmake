@@ -9,8 +9,8 @@
 #
 #   otpad_source_date_epoch(<variable> <source dir> <release date YYYY-MM-DD>)
 
-# The year, month and day of a date YYYY-MM-DD, as numbers: without the leading zeros, which
-# math() would read as octal.
+# The year, month and day of a date YYYY-MM-DD, a day of the (proleptic Gregorian) calendar.
+# math() and if() read the fields as decimal numbers, leading zeros and all.
 function(otpad_date_fields date year_out month_out day_out)
   if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
     message(FATAL_ERROR "the date '${date}' is not YYYY-MM-DD")
@@ -18,10 +18,22 @@ function(otpad_date_fields date year_out month_out day_out)
   set(year ${CMAKE_MATCH_1})
   set(month ${CMAKE_MATCH_2})
   set(day ${CMAKE_MATCH_3})
-  string(REGEX REPLACE "^0" "" month "${month}")
-  string(REGEX REPLACE "^0" "" day "${day}")
-  if(month LESS 1 OR month GREATER 12 OR day LESS 1 OR day GREATER 31)
-    message(FATAL_ERROR "the date '${date}' has no such month or day")
+  if(month LESS 1 OR month GREATER 12)
+    message(FATAL_ERROR "the date '${date}' has no such month")
+  endif()
+  set(month_days 31 28 31 30 31 30 31 31 30 31 30 31)
+  math(EXPR month_index "${month} - 1")
+  list(GET month_days ${month_index} last_day)
+  # February has 29 days in the years divisible by 4, but not in the centuries not divisible
+  # by 400.
+  math(EXPR by_4 "${year} % 4")
+  math(EXPR by_100 "${year} % 100")
+  math(EXPR by_400 "${year} % 400")
+  if(month EQUAL 2 AND by_4 EQUAL 0 AND (NOT by_100 EQUAL 0 OR by_400 EQUAL 0))
+    set(last_day 29)
+  endif()
+  if(day LESS 1 OR day GREATER last_day)
+    message(FATAL_ERROR "the date '${date}' has no such day: its month has ${last_day}")
   endif()
   set(${year_out} ${year} PARENT_SCOPE)
   set(${month_out} ${month} PARENT_SCOPE)

@@ -73,7 +73,8 @@ constexpr std::string_view kUsage =
     "Feeds the generator every one of the 2^32 random words once, through each chunk loop this\n"
     "machine runs (the scalar loop, and the AVX2 loop where the processor has AVX2), and checks\n"
     "that each loop gives every one of the 36^5 chunk values exactly 71 times. It runs on all\n"
-    "cores, one loop after the other, and reports each loop by name.\n"
+    "cores (or on as many threads as may start), one loop after the other, and reports each\n"
+    "loop by name.\n"
     "\n"
     "  --values K  only the words of the first K chunk values (1 to 60466176), each of which\n"
     "              must still come exactly 71 times, and no other value at all: a quick run,\n"
@@ -96,9 +97,20 @@ SliceResult RunSlice(int slice, std::uint64_t end_word, otpad::ChunkLoop loop,
   const std::uint32_t sentinel_value = upper ? kHighSentinelValue : kLowSentinelValue;
   std::uint64_t next = first;
   const std::uint64_t end = std::min(first + kSliceWords, end_word);
+#ifdef EXHAUSTIVE_CHECK_REPEATED_WORD
+  // A test build of the check on a generator that is wrong on purpose: it is handed this word
+  // twice, as a loop that read a word twice would use it, and the check must fail.
+  bool repeated = false;
+#endif
   const otpad::RandomFill fill = [&](std::span<std::uint8_t> out) {
     for (std::size_t i = 0; i + 4 <= out.size(); i += 4) {
       const auto word = static_cast<std::uint32_t>(next < end ? next++ : sentinel_word);
+#ifdef EXHAUSTIVE_CHECK_REPEATED_WORD
+      if (word == EXHAUSTIVE_CHECK_REPEATED_WORD && !repeated) {
+        repeated = true;
+        --next;
+      }
+#endif
       std::memcpy(out.data() + i, &word, 4);
     }
   };
@@ -134,8 +146,9 @@ SliceResult RunSlice(int slice, std::uint64_t end_word, otpad::ChunkLoop loop,
   return result;
 }
 
-// The words of the first `checked` values through `loop` on `threads` threads: appends the
-// loop's lines to `out`, each after the loop's name, and returns whether it passed.
+// The words of the first `checked` values through `loop` on up to `threads` threads, this one
+// among them: appends the loop's lines to `out`, each after the loop's name, and returns whether
+// it passed.
 bool CheckLoop(const NamedLoop& named, std::uint64_t checked, unsigned threads, std::string& out) {
   const std::uint64_t end_word = FirstWordOf(checked);
   const std::string prefix = std::string(named.name) + " loop: ";
@@ -144,17 +157,25 @@ bool CheckLoop(const NamedLoop& named, std::uint64_t checked, unsigned threads, 
   std::atomic<int> next_slice{0};
   std::atomic<std::uint64_t> chunks{0};
   std::vector<std::string> faults(kSlices);
+  const auto work = [&] {
+    for (int slice; (slice = next_slice.fetch_add(1)) < kSlices;) {
+      SliceResult result = RunSlice(slice, end_word, named.loop, counts);
+      chunks += result.chunks;
+      faults[slice] = std::move(result.fault);
+    }
+  };
+  unsigned ran_on = 1;
   {
     std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-      workers.emplace_back([&] {
-        for (int slice; (slice = next_slice.fetch_add(1)) < kSlices;) {
-          SliceResult result = RunSlice(slice, end_word, named.loop, counts);
-          chunks += result.chunks;
-          faults[slice] = std::move(result.fault);
-        }
-      });
+    workers.reserve(threads);
+    try {
+      while (workers.size() + 1 < threads) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads may start (a limit on the user's processes, say): the check runs on
+      // those that did.
     }
+    ran_on += static_cast<unsigned>(workers.size());
+    work();
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -189,7 +210,7 @@ bool CheckLoop(const NamedLoop& named, std::uint64_t checked, unsigned threads, 
   out += prefix + Format("%llu words gave %llu chunks (%llu rejected) in %.1f s on %u threads\n",
                          static_cast<unsigned long long>(end_word),
                          static_cast<unsigned long long>(total),
-                         static_cast<unsigned long long>(end_word - total), seconds, threads);
+                         static_cast<unsigned long long>(end_word - total), seconds, ran_on);
   const bool good = !faulty && wrong == 0 && total == checked * kWordsPerValue;
   const auto ull = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
   if (checked == kValues) {

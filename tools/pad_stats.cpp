@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pad_stats: the symbol-level tests of pad text on standard input, one chi-square statistic a
-// line. Status 0 when none is flagged, 1 when one is, 2 when the input is not pad text, 3 when
-// standard output could not be written.
+// line. Status 0 when none is flagged, 1 when one is, 2 when the input is not pad text or holds
+// no group, 3 when standard output could not be written.
 
 #include "pad_stats.h"
 
@@ -35,7 +35,8 @@ constexpr std::string_view kHelp =
     "chunk (36^5 cells). A statistic is computed once each of its cells expects 5 counts (for\n"
     "the whole chunk, 302,330,880 chunks) and flagged when its p-value times the number of\n"
     "statistics computed is below 1e-6. Status 0: none flagged; 1: one was; 2: the input is\n"
-    "not pad text; 3: standard output could not be written, so the findings are lost.\n";
+    "not pad text, or holds no group to test; 3: standard output could not be written, so\n"
+    "the findings are lost.\n";
 
 }  // namespace
 
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
   });
   if (error) {
     WriteAll(STDERR_FILENO, {"pad_stats: ", PadFaultText(*error), "\n"});
+    return 2;
+  }
+  // Nothing read is nothing passed.
+  if (counts->chunks == 0) {
+    WriteAll(STDERR_FILENO, {"pad_stats: the input holds no group: there is nothing to test\n"});
     return 2;
   }
   const auto statistics = tools::Statistics(*counts);

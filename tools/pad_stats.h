@@ -40,7 +40,8 @@ struct SymbolCounts {
   std::vector<std::uint64_t> pairs_across = std::vector<std::uint64_t>(kLineGroups * kPairCells);
   std::vector<std::uint64_t> first_three = std::vector<std::uint64_t>(kTripleCells);
   std::vector<std::uint64_t> last_three = std::vector<std::uint64_t>(kTripleCells);
-  std::vector<std::uint32_t> whole = std::vector<std::uint32_t>(kChunkCells);
+  // In 64 bits: a long enough input has more than 2^32 copies of a chunk.
+  std::vector<std::uint64_t> whole = std::vector<std::uint64_t>(kChunkCells);
   bool has_previous = false;
   std::uint8_t previous_last = 0;
   std::uint8_t previous_position = 0;
@@ -153,7 +154,7 @@ inline std::vector<Statistic> Statistics(const SymbolCounts& counts) {
   Statistic whole{"whole chunk", kChunkCells - 1.0};
   whole.needed = kMinExpected * kChunkCells;
   if (static_cast<double>(counts.chunks) >= whole.needed) {
-    whole = UniformStatistic("whole chunk", std::span<const std::uint32_t>(counts.whole));
+    whole = UniformStatistic("whole chunk", Row(counts.whole));
   }
   statistics.push_back(whole);
   return statistics;

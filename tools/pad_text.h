@@ -24,8 +24,10 @@ inline constexpr PadReading kPadText{.rule = PadRule::kExact};
 // Reads pad text from `fd` to its end, a piece at a time, and calls on_piece(values, places), two
 // spans of std::uint8_t (see PadGroups), with whole groups only, once the piece after them (or the
 // end of the input) has been read without fault: so the pieces handed out never include the one
-// with a fault, nor an input that ends badly. on_piece returns false to stop the reading early.
-// Returns the first fault of the input read, or the failure of a read.
+// with a fault, nor an input that ends badly. A group that runs on past its piece is held with
+// the groups of its piece until it ends, since a fault found at its end lies where it began.
+// on_piece returns false to stop the reading early. Returns the first fault of the input read,
+// or the failure of a read.
 template <typename OnPiece>
 std::optional<PadFault> ReadPadText(int fd, OnPiece on_piece) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
@@ -65,8 +67,12 @@ std::optional<PadFault> ReadPadText(int fd, OnPiece on_piece) {
       }
       return reader.Finish();
     }
+    // A group still open has been appended once it had five symbols; one that began in an
+    // earlier piece holds that piece's groups, which are the ones ready, back.
+    const std::uint64_t open = reader.open_group_length();
+    if (open > got.bytes) continue;
     if (ready_groups > 0 && !hand_out(ready_groups)) return std::nullopt;
-    ready_groups = groups.places.size();
+    ready_groups = groups.places.size() - (open >= kGroupSymbols ? 1 : 0);
   }
 }
 

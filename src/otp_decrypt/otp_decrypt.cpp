@@ -16,7 +16,7 @@ std::string OTPDecrypt(std::string_view message, std::string_view key) {
   // At most a symbol a byte: reserved memory that is not written is never touched.
   decryptedmessage.reserve(message.size());
   // The result is put together a block at a time on the stack, and appended as a whole.
-  std::array<char, 4096> block;
+  std::array<char, 512> block;
   std::size_t used = 0;
   for (int m = NextSymbol(message, in_message); m >= 0; m = NextSymbol(message, in_message)) {
     const int k = NextSymbol(key, in_key);

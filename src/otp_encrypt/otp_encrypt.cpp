@@ -17,7 +17,7 @@ std::string OTPEncrypt(std::string_view message, std::string_view key) {
   // is never touched.
   encryptedmessage.reserve(message.size() + message.size() / 5);
   // The result is put together a block at a time on the stack, and appended as a whole.
-  std::array<char, 4096> block;
+  std::array<char, 512> block;
   std::size_t used = 0;
   int in_group = 0;
   for (int m = NextSymbol(message, in_message); m >= 0; m = NextSymbol(message, in_message)) {

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "pad_definitions/pad_layout.h"
 
@@ -207,7 +208,12 @@ __attribute__((target("avx2"))) bool PutEightChunks(const std::uint8_t* words, c
 // with its separator.
 class ChunkWriter {
  public:
-  ChunkWriter(const RandomFill& fill, std::size_t chunks) : fill_(fill), chunks_(chunks) {}
+  // The block is on the heap: 64 KiB on the stack would overflow the small stacks that a
+  // program may be started with (ulimit -s), and the threads' stacks, which take that size.
+  ChunkWriter(const RandomFill& fill, std::size_t chunks)
+      : fill_(fill),
+        chunks_(chunks),
+        block_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes)) {}
 
   // Fills [out, out + 6 * chunks) with the pad's chunks. Off x86-64 the only loop is the scalar
   // one, so `loop` is not read there.
@@ -227,11 +233,11 @@ class ChunkWriter {
   std::uint32_t NextWord(std::size_t& position, std::size_t& size, std::size_t written) {
     if (position == size) {
       size = std::min((chunks_ - written) * sizeof(std::uint32_t), kBlockBytes);
-      fill_(std::span(block_.data(), size));
+      fill_(std::span(block_.get(), size));
       position = 0;
     }
     std::uint32_t word;
-    std::memcpy(&word, block_.data() + position, sizeof word);
+    std::memcpy(&word, block_.get() + position, sizeof word);
     position += sizeof word;
     return word;
   }
@@ -258,13 +264,13 @@ class ChunkWriter {
       for (std::size_t groups =
                std::min((size - position) / kEightWordBytes, (chunks_ - written - 1) / 8);
            groups > 0; --groups) {
-        if (PutEightChunks(block_.data() + position, out, in_line)) {
+        if (PutEightChunks(block_.get() + position, out, in_line)) {
           out += 8 * kGroupBytes;
           written += 8;
           in_line += 8;
           if (in_line >= kLineGroups) in_line -= kLineGroups;
         } else {
-          written += PutWordByWord(block_.data() + position, kEightWordBytes, out, in_line);
+          written += PutWordByWord(block_.get() + position, kEightWordBytes, out, in_line);
         }
         position += kEightWordBytes;
       }
@@ -276,7 +282,7 @@ class ChunkWriter {
 
   const RandomFill& fill_;
   const std::size_t chunks_;
-  std::array<std::uint8_t, kBlockBytes> block_;
+  const std::unique_ptr<std::uint8_t[]> block_;
 };
 
 #if defined(__x86_64__)

@@ -85,6 +85,10 @@ class PadReader {
   std::uint64_t line() const { return line_; }
   std::uint64_t column() const { return column_; }
 
+  // The symbols of the group being read so far, 0 between groups. A group is appended once it
+  // has kGroupSymbols of them, and is refused at its end if it turns out longer.
+  std::uint64_t open_group_length() const { return group_length_; }
+
  private:
   // What EndGroup is given at the end of the text instead of the separator after the group.
   static constexpr int kEnd = -1;

@@ -4,12 +4,14 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <charconv>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "sheet/canvas.h"
@@ -47,6 +49,45 @@ cairo_status_t Gather(void* closure, const unsigned char* data, unsigned int len
     sink.failure = CAIRO_STATUS_WRITE_ERROR;
   }
   return sink.failure;
+}
+
+// Whether the file's cross-reference table, as cairo writes it, is where its end says and leads
+// to each of its objects. cairo's PDF surface can lose a part of the file for want of memory
+// while reporting success (1.16 does, when a stream's compression cannot start while the
+// surface is finished); every object after the lost part then stands elsewhere than the table
+// says, or the file has no table at all.
+bool CrossReferencesHold(std::string_view pdf) {
+  constexpr std::string_view kEnd = "%%EOF\n";
+  constexpr std::string_view kStart = "startxref\n";
+  constexpr std::string_view kTable = "xref\n0 ";
+  // Each entry: a 10-digit offset, a 5-digit generation, 'n' (in use) or 'f', a space, "\n".
+  constexpr std::size_t kEntry = 20;
+  if (!pdf.ends_with(kEnd)) return false;
+  const std::size_t start = pdf.rfind(kStart);
+  if (start == std::string_view::npos) return false;
+  std::size_t table = 0;
+  const char* digits = pdf.data() + start + kStart.size();
+  const char* digits_end = pdf.data() + pdf.size() - kEnd.size() - 1;
+  if (std::from_chars(digits, digits_end, table).ptr != digits_end || table >= start ||
+      !pdf.substr(table).starts_with(kTable)) {
+    return false;
+  }
+  std::size_t count = 0;
+  const char* count_at = pdf.data() + table + kTable.size();
+  const auto [count_end, error] = std::from_chars(count_at, pdf.data() + start, count);
+  if (error != std::errc() || *count_end != '\n') return false;
+  const std::size_t entries = static_cast<std::size_t>(count_end + 1 - pdf.data());
+  if (count == 0 || (start - entries) / kEntry < count) return false;
+  for (std::size_t object = 1; object < count; ++object) {
+    const std::string_view entry = pdf.substr(entries + object * kEntry, kEntry);
+    if (entry.substr(10, 10) != " 00000 n \n") return false;
+    std::size_t offset = 0;
+    if (std::from_chars(entry.data(), entry.data() + 10, offset).ptr != entry.data() + 10 ||
+        offset >= table || !pdf.substr(offset).starts_with(std::to_string(object) + " 0 obj")) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The pages of a sheet, with their words set.
@@ -128,6 +169,9 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
   for (const cairo_status_t status : {sink.failure, drawn, cairo_surface_status(surface.get())}) {
     if (status != CAIRO_STATUS_SUCCESS) return Rendered{{}, status};
   }
+  // The file is written nowhere but into memory, so a part of it lost without a word was lost
+  // for want of memory.
+  if (!CrossReferencesHold(sink.pdf)) return Rendered{{}, CAIRO_STATUS_NO_MEMORY};
   return Rendered{std::move(sink.pdf), CAIRO_STATUS_SUCCESS};
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // otpad-sheet: turns a one-time pad into a PDF to print, in identical copies.
 
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -225,13 +226,50 @@ ExitStatus Run(int argc, char** argv) {
 }  // namespace
 }  // namespace otpad::sheet
 
+namespace otpad::sheet {
+namespace {
+
+// The stack the run gets, whatever the stack of the process (ulimit -s): the libraries that draw
+// and set the words take more than 40 KiB of it at their deepest.
+constexpr std::size_t kRunStack = std::size_t{1} << 20;
+
+struct RunArguments {
+  int argc;
+  char** argv;
+  int status;
+};
+
+int RunCaught(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return NoMemory();
+  }
+}
+
+void* RunThread(void* arguments) {
+  auto& run = *static_cast<RunArguments*>(arguments);
+  run.status = RunCaught(run.argc, run.argv);
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace otpad::sheet
+
 int main(int argc, char** argv) {
+  using namespace otpad::sheet;
   // The pad lives in this process's memory: no core file is to hold it, and no other process of
   // the same user is to read it.
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  try {
-    return otpad::sheet::Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    return otpad::sheet::NoMemory();
-  }
+  // On a thread with a stack of its own size; where no thread may start, on this one.
+  RunArguments run{argc, argv, 0};
+  pthread_attr_t attributes;
+  pthread_t thread;
+  const bool started = pthread_attr_init(&attributes) == 0 &&
+                       pthread_attr_setstacksize(&attributes, kRunStack) == 0 &&
+                       pthread_create(&thread, &attributes, RunThread, &run) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) return RunCaught(argc, argv);
+  pthread_join(thread, nullptr);
+  return run.status;
 }

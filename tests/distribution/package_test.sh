@@ -29,15 +29,30 @@ require '%s is not installed (dpkg-dev, binutils): skipped' \
   dpkg dpkg-deb dpkg-query dpkg-buildflags dpkg-shlibdeps readelf
 
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/home"
 build=$work/build
+# A packager builds as a user of their own, whose files would go into the package as that user's
+# unless the package says root: run as root, the build is made as nobody, where nobody can read
+# the source. git reads the date of the last commit for nobody from root's repository only when
+# told that it may.
+builder=()
+if ((EUID == 0)); then
+  nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/home"
+    GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0="$src")
+  if "${nobody[@]}" test -r "$src/CMakeLists.txt"; then
+    chown -R 65534:65534 "$work"
+    builder=("${nobody[@]}")
+  else
+    echo "built as root: nobody cannot read $src, so the files' owner in the package is not tested"
+  fi
+fi
 # The package preset, as the README builds the package, but in a directory of its own. With the
 # umask 077, whatever takes its modes from the umask comes out private.
 (
   umask 077
-  run "configuring" cmake -S "$src" --preset package -B "$build"
-  run "building" cmake --build "$build" --parallel "$(nproc)"
-  run "cpack" cpack --config "$build/CPackConfig.cmake" -B "$build" -G DEB
+  run "configuring" "${builder[@]}" cmake -S "$src" --preset package -B "$build"
+  run "building" "${builder[@]}" cmake --build "$build" --parallel "$(nproc)"
+  run "cpack" "${builder[@]}" cpack --config "$build/CPackConfig.cmake" -B "$build" -G DEB
 ) || exit 1
 # What is unpacked below is to show the modes in the package, not the umask of whoever runs this.
 umask 022

@@ -158,6 +158,30 @@ TEST(MemoryLimits, AnAddressSpaceLimitBoundsThePad) {
   EXPECT_GT(limit * 12, kLimit / 2) << "the program itself does not take half of 512 MiB";
 }
 
+// The limit that a refusal names is itself accepted, under the same limit on the address space:
+// its pad comes whole.
+TEST(MemoryLimits, ThePadOfTheNamedLimitIsGenerated) {
+  constexpr std::uint64_t kLimit = std::uint64_t{96} << 20;
+  std::string why;
+  if (!FaultsAvailable({"--rlimit-as=" + std::to_string(kLimit)}, &why)) GTEST_SKIP() << why;
+  const RunResult refused = RunLimited({"-generate", "-chunks", "100000000"}, kLimit);
+  const std::string prefix = "the limit is ";
+  const std::size_t at = refused.err.rfind(prefix);
+  ASSERT_EQ(refused.status, 2);
+  ASSERT_NE(at, std::string::npos) << refused.err;
+  const std::string limit =
+      refused.err.substr(at + prefix.size(), refused.err.size() - 1 - at - prefix.size());
+  // Above the counts that are never checked against the memory.
+  ASSERT_GT(std::stoull(limit), 1'000'000u) << refused.err;
+  const RunResult run = RunLimited({"-generate", "-chunks", limit}, kLimit);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_GE(run.out.size(), 6 * std::stoull(limit));
+  const RunResult over =
+      RunLimited({"-generate", "-chunks", std::to_string(std::stoull(limit) + 1)}, kLimit);
+  EXPECT_EQ(over.status, 2) << "one chunk more than the limit: " << over.err;
+}
+
 // A child that has been started with core files allowed in `directory`, and killed by SIGABRT
 // once it has written something to its standard output (so it is past its start-up).
 struct AbortedRun {

@@ -98,6 +98,10 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
       {{"--title"}, "--title needs a value"},
       {{"--title", long_title}, "--title is longer than 60 characters"},
       {{"--title", "a\tb"}, "--title holds a control character"},
+      {{"--title",
+        "a\x7F"
+        "b"},
+       "--title holds a control character"},
       {{"--title", "a\xC2\x85z"}, "--title holds a control character"},
       {{"--title", "caf\xE9"}, "--title is not valid UTF-8"},
       // Characters that show nothing but turn, join or hide the text around them.

@@ -58,6 +58,24 @@ written=$(wc -c <"$work/out")
 ((written > 0 && written <= 60000 * 50 * 168 / 36 / 8)) ||
   fail "pad2bits wrote $written bytes of a long input with a fault at its end"
 
+# Nothing to test is no pass: pad_stats refuses an input without a group, which pad2bits turns
+# into no bits.
+for input in '' '\n\n'; do
+  # shellcheck disable=SC2059
+  printf "$input" | "$pad_stats" >"$work/out" 2>"$work/err"
+  status=$?
+  [[ $status == 2 && ! -s $work/out &&
+    $(cat "$work/err") == "pad_stats: the input holds no group: there is nothing to test" ]] ||
+    fail "pad_stats on '$input': status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
+done
+
+# A group that runs on for megabytes is refused where it began, in the first megabyte: nothing
+# is written, as the help says.
+head -c 3000000 /dev/zero | tr '\0' A | "$pad2bits" >"$work/out" 2>"$work/err"
+status=$?
+[[ $status == 2 && ! -s $work/out ]] ||
+  fail "pad2bits on 3,000,000 A: status $status, $(wc -c <"$work/out") bytes, stderr: $(cat "$work/err")"
+
 for tool in pad2bits pad_stats; do
   "${!tool}" --help >"$work/out" 2>"$work/err" || fail "$tool --help: status $?"
   "${!tool}" extra </dev/null >"$work/out2" 2>"$work/err"

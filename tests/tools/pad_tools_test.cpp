@@ -118,6 +118,43 @@ TEST(PadText, NamesACharacterCutBetweenTwoPieces) {
   EXPECT_EQ(pieces, 0);
 }
 
+// A group that runs on past its piece is refused where it began: nothing of the piece it began
+// in, nor after, is handed out, though the piece after that reads without a fault.
+TEST(PadText, HoldsThePieceWhereALongGroupBegan) {
+  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
+  std::string lines;
+  while (lines.size() + line.size() < (std::size_t{1} << 20) - 100) lines += line;
+  const std::string long_group(3'000'000, 'A');
+  struct Case {
+    std::string text;
+    std::size_t handed_out;  // groups
+  };
+  const Case cases[] = {
+      {long_group, 0},
+      {"ABCDE " + long_group + "\n", 0},
+      // Began in the first piece: held whole.
+      {lines + long_group + " \n", 0},
+      // Began in the second: the first piece's groups go out.
+      {lines + std::string(200, '\n') + long_group + " \n", lines.size() / line.size() * 10},
+  };
+  for (const Case& c : cases) {
+    const int fd = memfd_create("pad", 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    std::size_t groups = 0;
+    const auto error =
+        ReadPadText(fd, [&](std::span<const std::uint8_t>, std::span<const std::uint8_t> g) {
+          groups += g.size();
+          return true;
+        });
+    close(fd);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(PadFaultText(*error), PadFaultText(*Scan(c.text).error));
+    EXPECT_EQ(groups, c.handed_out) << c.text.size() << " bytes";
+  }
+}
+
 TEST(PadBits, ExactBitsOfSmallInputs) {
   struct Case {
     const char* text;
@@ -187,6 +224,36 @@ TEST(PadStatistics, ComputedOnlyWithFiveExpectedInEveryCell) {
     const Statistic s = UniformStatistic("cells", std::span<const std::uint64_t>(c.cells));
     EXPECT_EQ(!std::isnan(s.p), c.computed) << ::testing::PrintToString(c.cells);
   }
+}
+
+// Flagged when p times the number of statistics computed is below 1e-6, not p alone: a good
+// generator's smallest p among 40 statistics is below 1e-6 about once in 25,000 runs.
+TEST(PadStatistics, FlaggedAfterTheCorrectionForHowManyWereComputed) {
+  struct Case {
+    double p;
+    int computed;
+    bool flagged;
+  };
+  const Case cases[] = {{5e-7, 1, true},
+                        {5e-7, 40, false},
+                        {2e-8, 40, true},
+                        {2.6e-8, 40, false},
+                        {std::nan(""), 40, false}};
+  for (const Case& c : cases) {
+    Statistic s{"s", 1};
+    s.p = c.p;
+    EXPECT_EQ(Flagged(s, c.computed), c.flagged) << c.p << " of " << c.computed;
+  }
+}
+
+// More than 2^32 copies of one chunk, about 26 GB of pad, are counted, not wrapped to none.
+TEST(PadStatistics, WholeChunkCountsGoPastTwoToTheThirtyTwo) {
+  const auto counts = std::make_unique<SymbolCounts>();
+  counts->whole[0] = 0xFFFFFFFF;
+  const std::array<std::uint8_t, 5> chunk{};
+  const std::array<std::uint8_t, 1> place{};
+  CountGroups(*counts, chunk, place);
+  EXPECT_EQ(counts->whole[0], std::uint64_t{1} << 32);
 }
 
 // A source of symbols: the value at position p (0 to 4) of a chunk, given the chunk so far and
