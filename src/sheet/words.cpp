@@ -7,7 +7,9 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -78,7 +80,14 @@ void StartThreads(int count) {
   }
   gate.opened.notify_all();
   for (const pthread_t thread : threads) pthread_join(thread, nullptr);
-  if (error != 0) throw ThreadsUnavailable{error};
+  if (error == 0) return;
+  // The kernel limits the threads of a user other than root to RLIMIT_NPROC; short of that, a
+  // thread that cannot start is memory run out, its stack's or the C library's for it.
+  rlimit processes{};
+  const bool limited = getuid() != 0 && getrlimit(RLIMIT_NPROC, &processes) == 0 &&
+                       processes.rlim_cur != RLIM_INFINITY;
+  if (error == EAGAIN && !limited) throw std::bad_alloc();
+  throw ThreadsUnavailable{error};
 }
 
 // How many threads the process has, or 0 when that cannot be told.
@@ -95,10 +104,11 @@ int ThreadCount() {
 
 // Pango's threads end on their own a little after the lookups they were started for, and use
 // fontconfig until then: it may be let go of (ReleaseFontCaches) only once they have ended, or
-// what they make is lost, or its setup freed under them. The program has no threads of its own.
-void AwaitPangoThreads() {
+// what they make is lost, or its setup freed under them. Waits, for 5 s at most, until the
+// process has no more threads than the `before` it had when Pango started.
+void AwaitPangoThreads(int before) {
   constexpr timespec kPause{0, 1'000'000};
-  for (int i = 0; i < 5000 && ThreadCount() > 1; ++i) nanosleep(&kPause, nullptr);
+  for (int i = 0; i < 5000 && ThreadCount() > before; ++i) nanosleep(&kPause, nullptr);
 }
 
 // GLib ends the process when it cannot allocate or start a thread, so Pango must never run short:
@@ -235,9 +245,10 @@ struct Typesetter::Pango {
     if (!map) return;
     pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map.get()));
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map.get()), nullptr);
-    AwaitPangoThreads();
+    AwaitPangoThreads(threads_before);
   }
 
+  int threads_before = ThreadCount();
   std::unique_ptr<FcConfig, ConfigDeleter> config;
   std::unique_ptr<PangoFontMap, ObjectDeleter> map;
   std::unique_ptr<PangoContext, ObjectDeleter> context;

@@ -225,9 +225,10 @@ if ((EUID == 0)) && command -v setpriv >/dev/null; then
   setpriv --reuid=65534 --regid=65534 --clear-groups "$sheet" <"$work/fifo" >"$work/out" &
   pid=$!
   exec 3>"$work/fifo"
-  # Wait, by count rather than by time, until it reads standard input: read(2) is call 0.
+  # Wait, by count rather than by time, until one of its threads reads standard input: read(2)
+  # is call 0.
   for ((i = 0; i < 2000; i++)); do
-    [[ $(cut -d' ' -f1-2 "/proc/$pid/syscall" 2>/dev/null) == "0 0x0" ]] && break
+    cut -d' ' -f1-2 "/proc/$pid"/task/*/syscall 2>/dev/null | grep -qx "0 0x0" && break
     sleep 0.01
   done
   owner=$(stat -c %U "/proc/$pid/mem")
