@@ -51,18 +51,10 @@ check "otpad -decrypt" "$otpad" -decrypt "$message" -key "$key"
 check "pad (a fresh key) of otpad -encrypt" "$otpad" -encrypt "$message"
 
 if [[ -n $sheet ]]; then
-  mkdir -p "$work/home" "$work/fonts"
-  cat >"$work/fonts.conf" <<EOF_CONF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>/usr/share/fonts/truetype/dejavu</dir>
-  <cachedir>$work/fonts</cachedir>
-</fontconfig>
-EOF_CONF
+  mkdir -p "$work/home"
   "$otpad" -generate -chunks 12 >"$work/in"
   small 24 env HOME="$work/home" XDG_CACHE_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
-    FONTCONFIG_FILE="$work/fonts.conf" "$sheet" --table --dice --worksheet
+    "$sheet" --table --dice --worksheet
   [[ $status == 0 && ! -s $work/err && $(head -c 5 "$work/out") == %PDF- ]] ||
     fail "otpad-sheet: status $status, $(wc -c <"$work/out") bytes, stderr: $(head -c 300 "$work/err")"
   : >"$work/in"

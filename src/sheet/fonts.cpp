@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 
 #include <array>
 #include <cerrno>
@@ -58,7 +59,7 @@ struct Wanted {
 
 // The face a file holds, named as the faces wanted are.
 std::string FaceName(FT_Face face) {
-  std::string name = face->family_name != nullptr ? face->family_name : "an unnamed font";
+  std::string name = face->family_name;
   if (face->style_name != nullptr) {
     const std::string_view style = face->style_name;
     if (style != "Book" && style != "Regular") name.append(" ").append(style);
@@ -69,7 +70,7 @@ std::string FaceName(FT_Face face) {
 // Whether FreeType's face is the one wanted: its family, upright, bold only when asked. The
 // style's name tells the widths (Condensed) and weights (ExtraLight) that the flags do not.
 bool IsWanted(FT_Face face, const Wanted& wanted) {
-  if (face->family_name == nullptr || face->style_name == nullptr) return false;
+  if (face->style_name == nullptr) return false;
   const std::string_view style = face->style_name;
   const bool right_style = wanted.bold ? style == "Bold" : (style == "Book" || style == "Regular");
   const FT_Long flags = wanted.bold ? FT_STYLE_FLAG_BOLD : 0;
@@ -112,8 +113,13 @@ bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, Load
 
   auto data = std::make_unique<FaceData>();
   data->bytes = std::move(input.text);
-  // FreeType fails to start only for want of memory.
-  if (FT_Init_FreeType(&data->library) != FT_Err_Ok) throw std::bad_alloc();
+  // FreeType fails to start only for want of memory; and when it cannot allocate one of its
+  // drivers, it starts without it and says nothing.
+  if (FT_Init_FreeType(&data->library) != FT_Err_Ok ||
+      FT_Get_Module(data->library, "truetype") == nullptr ||
+      FT_Get_Module(data->library, "sfnt") == nullptr) {
+    throw std::bad_alloc();
+  }
   const FT_Error error =
       FT_New_Memory_Face(data->library, reinterpret_cast<const FT_Byte*>(data->bytes.data()),
                          static_cast<FT_Long>(data->bytes.size()), 0, &data->face);
@@ -123,6 +129,9 @@ bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, Load
     loaded.fault = FontFault::kDamaged;
     return false;
   }
+  // FreeType opens a face whose names it could not allocate as one without them, and every font
+  // file that can serve here names its family.
+  if (data->face->family_name == nullptr) throw std::bad_alloc();
   if (!IsWanted(data->face, wanted)) {
     loaded.fault = FontFault::kWrongFace;
     loaded.found = FaceName(data->face);

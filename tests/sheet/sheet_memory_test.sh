@@ -7,10 +7,12 @@
 # standard output.
 #
 # Spared, never failed, are the allocations of the libraries that take no failure as something
-# to report, and so can only be given room beforehand: GLib, which ends the process by design,
-# with GObject and Pango on top of it, which take none from the libraries they call either; and
-# fontconfig, which under a failed allocation crashes in its own configuration parser, carries on
-# without part of its configuration, or matches another font.
+# to report, and so can only be given room beforehand (the program checks the room before any of
+# them runs): GLib, which ends the process by design, with GObject and Pango on top of it, which
+# take none from the libraries they call either; and fontconfig, which Pango sets the words
+# through, and which under a failed allocation crashes (in FcConfigAppFontAddFile,
+# FcConfigSubstituteWithPat, FcConfigSetCurrent) or adds a face that FreeType opened only in
+# part, so that words go missing from the page.
 #
 # A run makes some 35,000 allocations that may fail, from some 140 places (its caller and
 # theirs), too many to fail one by one in a test of seconds: the first and the last allocation
@@ -19,30 +21,10 @@
 #
 #   sheet_memory_test.sh OTPAD_SHEET_UNSANITIZED OTPAD ALLOC_FAIL_SO [--every]
 #
-# Every run has its own HOME, XDG directories and fontconfig configuration, with the fonts'
-# cache in a directory of its own. fontconfig falls back on the machine's configuration when it
-# cannot read the one it is given, and would then write the machine's font cache and the font
-# directories' marks, which root can: as root, the runs see those directories read-only, in a
-# mount namespace of their own.
+# Every run has its own HOME and XDG directories (otpad-sheet reads and writes none of them, nor
+# any font setup or cache).
 set -uo pipefail
 source "$(dirname "$0")/../harness.sh"
-
-if ((EUID == 0)) && [[ -z ${OTPAD_SHEET_MEMORY_NAMESPACE:-} ]]; then
-  if ! unshare --mount --propagation private true 2>/dev/null; then
-    echo "SKIP: no mount namespace of its own can be made here (unshare --mount)"
-    exit 77
-  fi
-  OTPAD_SHEET_MEMORY_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
-fi
-if ((EUID == 0)); then
-  for dir in /var/cache/fontconfig /usr/local/share/fonts /usr/share/fonts; do
-    [[ -d $dir ]] || continue
-    if ! mount --bind "$dir" "$dir" || ! mount -o remount,bind,ro "$dir"; then
-      echo "SKIP: $dir cannot be made read-only for the runs"
-      exit 77
-    fi
-  done
-fi
 
 sheet=$1 otpad=$2 shim=$3 every=${4:-}
 make_work
@@ -58,24 +40,14 @@ export OTPAD_ALLOCATION_SPARED=libglib-2.0.so:libgobject-2.0.so:libpango-1.0.so:
 OTPAD_ALLOCATION_SPARED+=:libpangocairo-1.0.so:libfontconfig.so
 
 # run DIR [VARIABLE=VALUE...]: otpad-sheet with every extra page on the pad, in DIR, which gets
-# its own home and configuration, and a copy of the fonts' cache once there is one; standard
-# output, standard error and the status are left in DIR.
+# its own home; standard output, standard error and the status are left in DIR.
 run() {
   local dir=$1
   shift
-  mkdir -p "$dir/home" "$dir/cache" "$dir/config" "$dir/fonts"
-  [[ -d $work/fonts ]] && cp -r "$work/fonts/." "$dir/fonts"
-  cat >"$dir/fonts.conf" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>/usr/share/fonts/truetype/dejavu</dir>
-  <cachedir>$dir/fonts</cachedir>
-</fontconfig>
-EOF
+  mkdir -p "$dir/home" "$dir/cache" "$dir/config"
   local status=0
   "${same_addresses[@]}" env HOME="$dir/home" XDG_CACHE_HOME="$dir/cache" XDG_CONFIG_HOME="$dir/config" \
-    XDG_DATA_HOME="$dir/home" FONTCONFIG_FILE="$dir/fonts.conf" LD_PRELOAD="$shim" "$@" \
+    XDG_DATA_HOME="$dir/home" LD_PRELOAD="$shim" "$@" \
     timeout 60 "$sheet" --table --dice --worksheet --title "Alice to Bob" \
     <"$work/pad" >"$dir/out" 2>"$dir/err" || status=$?
   echo "$status" >"$dir/status"
@@ -113,14 +85,11 @@ one() {
 # program cannot see: the failed call's stack, in part | what then goes wrong. A run that goes
 # wrong so is counted apart, and told once.
 cat >"$work/known" <<'EOF_KNOWN'
-FT_Init_FreeType|FreeType starts without a font driver it could not allocate and reports success: the font is then "damaged or unreadable", status 1
 libcairo.so.2(+0x224f4) libcairo.so.2(+0x1f0e2) libcairo.so.2(+0x1f7bd)|cairo (1.16.0 of Debian 12) drops a failed allocation while setting out a scaled font's first glyphs and reports success: the word is missing from the page, status 0
 EOF_KNOWN
 
 "$otpad" -generate -chunks 12 >"$work/pad"
-# The fonts' cache, made once; then the run without a failure, twice, which lists the places.
-run "$work/warm"
-cp -r "$work/warm/fonts" "$work/fonts"
+# The run without a failure, twice, which lists the places.
 run "$work/reference" OTPAD_ALLOCATION_SITES="$work/sites"
 run "$work/again" OTPAD_ALLOCATION_SITES="$work/sites-again"
 if [[ $(cat "$work/reference/status") != 0 || -s $work/reference/err ||
