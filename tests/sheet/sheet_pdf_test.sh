@@ -350,14 +350,15 @@ for sweep in "${sweeps[@]}"; do
   ((refusals > 0)) || fail "$what: no run from $start to $((start + span)) KiB ran out of memory"
 done
 
-# Every limit in steps of 4 KiB, from the least under which the program starts to the least under
-# which it gives the whole PDF of a small pad with every extra page, and a little above: the font
-# files are read and opened, and Pango made ready, in these megabytes. Each run gives the same
-# bytes as a run without a limit, or the one refusal; the runs go side by side.
+# Every limit in small steps, on the address space (ulimit -v, 4 KiB) and on the data segment
+# (ulimit -d, which counts only writable mappings, 8 KiB), from the least under which the program
+# starts to a little above the least under which it gives the whole PDF of a small pad with every
+# extra page: the font files are read and opened, and Pango made ready, in these megabytes. Each
+# run gives the same bytes as a run without a limit, or the one refusal; the runs go side by side.
 fine_limit() {
-  local limit=$1 out err status=0
+  local kind=$1 limit=$2 out err status=0
   out=$(mktemp -p "$work") err=$(mktemp -p "$work")
-  (ulimit -v "$limit" && exec "$unsanitized" "${fine_options[@]}") <"$work/pad-12" >"$out" \
+  (ulimit "$kind" "$limit" && exec "$unsanitized" "${fine_options[@]}") <"$work/pad-12" >"$out" \
     2>"$err" || status=$?
   if ((status == 0)) && [[ ! -s $err ]] && cmp -s "$out" "$work/fine.pdf"; then
     echo "$limit whole"
@@ -370,21 +371,29 @@ fine_limit() {
 }
 fine_options=(--table --dice --worksheet --title "Alice to Bob")
 "$unsanitized" "${fine_options[@]}" <"$work/pad-12" >"$work/fine.pdf"
-fine_whole() { (ulimit -v "$1" && exec "$unsanitized" "${fine_options[@]}") <"$work/pad-12" 2>/dev/null |
-  cmp -s - "$work/fine.pdf"; }
-fine_end=$(($(least fine_whole "$start" $((1 << 18))) + 256))
 export -f fine_limit
 export work unsanitized no_memory
 fine_options_text=$(printf '%q ' "${fine_options[@]}")
-seq "$start" 4 "$fine_end" |
-  xargs -P "$(nproc)" -n 1 bash -c "fine_options=($fine_options_text); fine_limit \"\$1\"" _ \
-    >"$work/fine"
-awk '{ print $2 }' "$work/fine" | sort | uniq -c | awk '{ printf "%s %s; ", $1, $2 }' |
-  sed "s/; $/ from $start to $fine_end KiB\n/"
-bad=$(grep -Ev '^[0-9]+ (whole|refused)$' "$work/fine" | sort -n | head -n 5 || true)
-[[ -z $bad ]] || fail "small pad, every extra page, in steps of 4 KiB:"$'\n'"$bad"
-grep -q ' refused$' "$work/fine" || fail "small pad, every extra page: no run ran out of memory"
-grep -q ' whole$' "$work/fine" || fail "small pad, every extra page: no run gave the PDF"
+for sweep in "-v 4" "-d 8"; do
+  read -r kind step <<<"$sweep"
+  fine_starts() { (ulimit "$kind" "$1" && exec "$unsanitized" --help) >/dev/null 2>&1; }
+  fine_whole() {
+    (ulimit "$kind" "$1" && exec "$unsanitized" "${fine_options[@]}") <"$work/pad-12" 2>/dev/null |
+      cmp -s - "$work/fine.pdf"
+  }
+  fine_start=$(least fine_starts 0 $((1 << 20)))
+  fine_end=$(($(least fine_whole "$fine_start" $((1 << 18))) + 256))
+  seq "$fine_start" "$step" "$fine_end" |
+    xargs -P "$(nproc)" -n 1 bash -c "fine_options=($fine_options_text); fine_limit $kind \"\$1\"" _ \
+      >"$work/fine"
+  awk '{ print $2 }' "$work/fine" | sort | uniq -c | awk '{ printf "%s %s; ", $1, $2 }' |
+    sed "s/; $/ under ulimit $kind from $fine_start to $fine_end KiB\n/"
+  what="small pad, every extra page, ulimit $kind in steps of $step KiB"
+  bad=$(grep -Ev '^[0-9]+ (whole|refused)$' "$work/fine" | sort -n | head -n 5 || true)
+  [[ -z $bad ]] || fail "$what:"$'\n'"$bad"
+  grep -q ' refused$' "$work/fine" || fail "$what: no run ran out of memory"
+  grep -q ' whole$' "$work/fine" || fail "$what: no run gave the PDF"
+done
 
 [[ -z $(ls -A "$work/fontcache") ]] ||
   fail "a run wrote fontconfig's cache: $(ls -A "$work/fontcache")"
