@@ -49,9 +49,9 @@ TEST(AdditionTable, AgreesWithOTPEncryptAndWithTheArithmeticForAllPairs) {
   EXPECT_EQ(std::string_view(NumToCharMap.data(), NumToCharMap.size()), kAlphabet);
 }
 
-// Each step the form for decrypting shows, for every ciphertext and key symbol: the values, the
-// difference, 36 added when it is below 0, and the symbol it ends on, which the program's own
-// OTPDecrypt gives too.
+// Each step the form for encrypting shows, for every message and key symbol: the values, the
+// sum, 36 taken away when it is 36 or more, and the symbol it ends on, which the program's own
+// OTPEncrypt gives too.
 TEST(EncryptByHand, TakesEveryStepOfTheFormAndAgreesWithOTPEncrypt) {
   const AdditionTable table = MakeAdditionTable();
   for (int m = 0; m < 36; ++m) {
@@ -77,6 +77,9 @@ TEST(EncryptByHand, TakesEveryStepOfTheFormAndAgreesWithOTPEncrypt) {
   }
 }
 
+// Each step the form for decrypting shows, for every ciphertext and key symbol: the values, the
+// difference, 36 added when it is below 0, and the symbol it ends on, which the program's own
+// OTPDecrypt gives too.
 TEST(DecryptByHand, TakesEveryStepOfTheFormAndAgreesWithOTPDecrypt) {
   const AdditionTable table = MakeAdditionTable();
   for (int c = 0; c < 36; ++c) {
