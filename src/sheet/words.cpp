@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/words.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
 #include <pango/pangocairo.h>
@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,15 +92,27 @@ void StartThreads(int count) {
   throw ThreadsUnavailable{error};
 }
 
-// How many threads the process has, or 0 when that cannot be told.
+// How many threads the process has, or 0 when that cannot be told. It allocates nothing, so that
+// a run makes the same allocations however long the wait below takes.
 int ThreadCount() {
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return 0;
-  int count = 0;
-  while (const dirent* task = readdir(tasks)) {
-    if (task->d_name[0] != '.') ++count;
+  const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::array<char, 1024> buffer{};
+  const ssize_t got = read(fd, buffer.data(), buffer.size() - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  // After the name in parentheses (which may hold anything), the fields from the third on: the
+  // number of threads is the 20th.
+  const std::string_view stat(buffer.data(), static_cast<std::size_t>(got));
+  std::size_t at = stat.rfind(')');
+  for (int field = 2; field < 20 && at != std::string_view::npos; ++field) {
+    at = stat.find(' ', at + 1);
   }
-  closedir(tasks);
+  if (at == std::string_view::npos) return 0;
+  int count = 0;
+  for (++at; at < stat.size() && stat[at] >= '0' && stat[at] <= '9'; ++at) {
+    count = count * 10 + (stat[at] - '0');
+  }
   return count;
 }
 
