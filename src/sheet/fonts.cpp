@@ -57,12 +57,14 @@ struct Wanted {
   Font Fonts::*slot;
 };
 
+// Whether a style's name is that of the regular face (DejaVu calls it Book).
+bool IsRegular(std::string_view style) { return style == "Book" || style == "Regular"; }
+
 // The face a file holds, named as the faces wanted are.
 std::string FaceName(FT_Face face) {
   std::string name = face->family_name;
-  if (face->style_name != nullptr) {
-    const std::string_view style = face->style_name;
-    if (style != "Book" && style != "Regular") name.append(" ").append(style);
+  if (face->style_name != nullptr && !IsRegular(face->style_name)) {
+    name.append(" ").append(face->style_name);
   }
   return name;
 }
@@ -72,7 +74,7 @@ std::string FaceName(FT_Face face) {
 bool IsWanted(FT_Face face, const Wanted& wanted) {
   if (face->style_name == nullptr) return false;
   const std::string_view style = face->style_name;
-  const bool right_style = wanted.bold ? style == "Bold" : (style == "Book" || style == "Regular");
+  const bool right_style = wanted.bold ? style == "Bold" : IsRegular(style);
   const FT_Long flags = wanted.bold ? FT_STYLE_FLAG_BOLD : 0;
   return std::string_view(face->family_name) == wanted.family && right_style &&
          face->style_flags == flags;
