@@ -42,7 +42,7 @@
 #include "platform/utf8.h"
 #include "sheet/layout.h"
 #include "sheet/options.h"
-#include "sheet/pad_reader.h"
+#include "sheet/sheet_pad.h"
 #include "sheet/sheet_texts.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sheet/input.h"
+#include "sheet/read_all.h"
 
 #ifndef OTPAD_SHEET_FONT_DIR
 #error "the build defines OTPAD_SHEET_FONT_DIR"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/pad_reader.h"
+#include "sheet/sheet_pad.h"
 
 namespace otpad::sheet {
 namespace {

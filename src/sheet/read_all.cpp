@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sheet/input.h"
+#include "sheet/read_all.h"
 
 #include <span>
 

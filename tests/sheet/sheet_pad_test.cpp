@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sheet/pad_reader.h"
+#include "sheet/sheet_pad.h"
 
 #include <gtest/gtest.h>
 
