@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The programs run under a small stack (ulimit -s), as they may be started with: every mode of
-# otpad and otpad-sheet with every extra page under 24 KiB, with an empty environment, whose
-# strings take the stack too (the C library's own start-up needs some 12 KiB, and otpad has run
-# under 16 KiB); exhaustive_check, whose threads get stacks of that size, under 64 KiB, as the
-# sanitizers' frames are larger.
+# otpad under 24 KiB, with an empty environment, whose strings take the stack too (the C
+# library's own start-up needs some 12 KiB, and otpad has run under 16 KiB); otpad-sheet with
+# every extra page under 64 KiB, with a right-to-left title with points and brackets, whose
+# ordering and shaping take the most of its stack (some 36 KiB); exhaustive_check, whose threads
+# get stacks of that size, under 64 KiB, as the sanitizers' frames are larger.
 #
 #   small_stack_test.sh OTPAD EXHAUSTIVE_CHECK [OTPAD_SHEET]
 #
@@ -53,8 +54,8 @@ check "pad (a fresh key) of otpad -encrypt" "$otpad" -encrypt "$message"
 if [[ -n $sheet ]]; then
   mkdir -p "$work/home"
   "$otpad" -generate -chunks 12 >"$work/in"
-  small 24 env HOME="$work/home" XDG_CACHE_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
-    "$sheet" --table --dice --worksheet
+  small 64 env HOME="$work/home" XDG_CACHE_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
+    "$sheet" --table --dice --worksheet --title "שָׁלוֹם (עוֹלָם) 12"
   [[ $status == 0 && ! -s $work/err && $(head -c 5 "$work/out") == %PDF- ]] ||
     fail "otpad-sheet: status $status, $(wc -c <"$work/out") bytes, stderr: $(head -c 300 "$work/err")"
   : >"$work/in"

@@ -100,8 +100,7 @@ struct Pages {
   std::optional<FormPage> decryption;
 };
 
-// Every word of the sheet is set here, before the first page is drawn; Pango is done with
-// when this returns.
+// Every word of the sheet is set here, before the first page is drawn.
 Pages SetPages(const Fonts& fonts, const Plan& plan, const Options& options,
                std::string_view heading) {
   const Typesetter typesetter(fonts);

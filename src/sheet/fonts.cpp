@@ -3,7 +3,6 @@
 
 #include <cairo-ft.h>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +18,10 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/unicode.h"
+#include "sheet/font_checks.h"
 #include "sheet/read_all.h"
+#include "sheet/shaper_font.h"
 
 #ifndef OTPAD_SHEET_FONT_DIR
 #error "the build defines OTPAD_SHEET_FONT_DIR"
@@ -50,10 +52,16 @@ struct FaceData {
 void Release(void* data) { delete static_cast<FaceData*>(data); }
 const cairo_user_data_key_t kFaceDataKey{};
 
+const FaceData* DataOf(const Font& font) {
+  return static_cast<const FaceData*>(
+      cairo_font_face_get_user_data(font.face.get(), &kFaceDataKey));
+}
+
 struct Wanted {
   const char* file;
   const char* family;
   bool bold;
+  bool mono;
   Font Fonts::*slot;
 };
 
@@ -63,37 +71,86 @@ bool IsRegular(std::string_view style) { return style == "Book" || style == "Reg
 // The face a file holds, named as the faces wanted are.
 std::string FaceName(FT_Face face) {
   std::string name = face->family_name;
-  if (face->style_name != nullptr && !IsRegular(face->style_name)) {
-    name.append(" ").append(face->style_name);
-  }
+  if (!IsRegular(face->style_name)) name.append(" ").append(face->style_name);
   return name;
 }
 
-// Whether FreeType's face is the one wanted: its family, upright, bold only when asked. The
+// Whether FreeType's names are those of the face wanted: its family, and the style's name. The
 // style's name tells the widths (Condensed) and weights (ExtraLight) that the flags do not.
-bool IsWanted(FT_Face face, const Wanted& wanted) {
-  if (face->style_name == nullptr) return false;
+bool IsNamed(FT_Face face, const Wanted& wanted) {
   const std::string_view style = face->style_name;
-  const bool right_style = wanted.bold ? style == "Bold" : IsRegular(style);
-  const FT_Long flags = wanted.bold ? FT_STYLE_FLAG_BOLD : 0;
-  return std::string_view(face->family_name) == wanted.family && right_style &&
-         face->style_flags == flags;
+  return std::string_view(face->family_name) == wanted.family &&
+         (wanted.bold ? style == "Bold" : IsRegular(style));
 }
 
-// Reads the file of `wanted`, opens it with FreeType and makes cairo's face of it, into `font`;
-// or says in `loaded` why it cannot serve, and returns false.
-bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, LoadedFonts& loaded) {
-  loaded.face = std::string(wanted.family) + (wanted.bold ? " Bold" : "");
-  loaded.file = std::string(directory);
-  if (!loaded.file.empty() && loaded.file.back() != '/') loaded.file += '/';
-  loaded.file += wanted.file;
+// Opens `data`'s bytes with a FreeType of its own, into `data`, and checks that the face is the
+// one wanted and has what the sheet needs of it. Returns true, with `problem` saying why, when it
+// cannot serve.
+bool OpenFace(FaceData& data, const Wanted& wanted, FontProblem& problem) {
+  const auto fault = [&problem](FontFault why) {
+    problem.fault = why;
+    return true;
+  };
+  const auto damaged = [&problem](FaceDefect defect) {
+    problem.fault = FontFault::kDamaged;
+    problem.defect = defect;
+    return true;
+  };
+  // FreeType fails to start only for want of memory; and when it cannot allocate one of its
+  // drivers, it starts without it and says nothing.
+  if (FT_Init_FreeType(&data.library) != FT_Err_Ok ||
+      FT_Get_Module(data.library, "truetype") == nullptr ||
+      FT_Get_Module(data.library, "sfnt") == nullptr) {
+    throw std::bad_alloc();
+  }
+  const FT_Error error =
+      FT_New_Memory_Face(data.library, reinterpret_cast<const FT_Byte*>(data.bytes.data()),
+                         static_cast<FT_Long>(data.bytes.size()), 0, &data.face);
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  if (error != FT_Err_Ok) {
+    data.face = nullptr;
+    return fault(FontFault::kUnopenable);
+  }
+  const FT_Face face = data.face;
+  if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    return fault(FontFault::kUnopenable);
+  }
+  // A collection's first face could be the one wanted, but the file is not the one named.
+  if (face->num_faces != 1) return damaged({FontDefect::kCollection});
+  if (face->family_name == nullptr || face->style_name == nullptr) {
+    return damaged({FontDefect::kNoNames});
+  }
+  if (!IsNamed(face, wanted)) {
+    problem.found = FaceName(face);
+    return fault(FontFault::kWrongFace);
+  }
+  if (!StyleMatches(face, wanted.bold)) return damaged({FontDefect::kStyleFlags});
+  const std::u32string_view characters = wanted.mono ? MonoCharacters() : WordCharacters();
+  if (const std::optional<FaceDefect> defect = CheckGlyphs(face, characters, wanted.mono)) {
+    return damaged(*defect);
+  }
+  return false;
+}
+
+// Reads the file of `wanted`, opens and checks it, into `font`; or says in `problem` why it
+// cannot serve, and returns false.
+bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, FontProblem& problem) {
+  problem.face = std::string(wanted.family) + (wanted.bold ? " Bold" : "");
+  problem.file = std::string(directory);
+  if (!problem.file.empty() && problem.file.back() != '/') problem.file += '/';
+  problem.file += wanted.file;
+  const auto damaged = [&problem](FaceDefect defect) {
+    problem.fault = FontFault::kDamaged;
+    problem.defect = defect;
+    return false;
+  };
 
   // Not blocking: a pipe under the name would otherwise wait here for a writer.
-  const int fd = open(loaded.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = open(problem.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOMEM) throw std::bad_alloc();
-    loaded.fault = errno == ENOENT ? FontFault::kMissing : FontFault::kUnreadable;
-    loaded.error = errno;
+    problem.fault = errno == ENOENT ? FontFault::kMissing : FontFault::kUnreadable;
+    problem.error = errno;
     return false;
   }
   struct stat status {};
@@ -103,44 +160,31 @@ bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, Load
   if (regular) input = ReadAll(fd, kMaxFontBytes);
   close(fd);
   if (!regular || input.outcome == InputOutcome::kTooLarge) {
-    loaded.fault = FontFault::kDamaged;
+    problem.fault = FontFault::kUnopenable;
     return false;
   }
   if (input.outcome == InputOutcome::kFailed) {
     if (input.error == ENOMEM) throw std::bad_alloc();
-    loaded.fault = FontFault::kUnreadable;
-    loaded.error = input.error;
+    problem.fault = FontFault::kUnreadable;
+    problem.error = input.error;
     return false;
   }
 
   auto data = std::make_unique<FaceData>();
   data->bytes = std::move(input.text);
-  // FreeType fails to start only for want of memory; and when it cannot allocate one of its
-  // drivers, it starts without it and says nothing.
-  if (FT_Init_FreeType(&data->library) != FT_Err_Ok ||
-      FT_Get_Module(data->library, "truetype") == nullptr ||
-      FT_Get_Module(data->library, "sfnt") == nullptr) {
-    throw std::bad_alloc();
+  // FreeType can lose a part of a face for want of memory and say nothing (its names, its
+  // character map, a table): a file that fails a check is opened once more, and only one that
+  // fails twice cannot serve.
+  if (OpenFace(*data, wanted, problem)) {
+    auto again = std::make_unique<FaceData>();
+    again->bytes = std::move(data->bytes);
+    data = std::move(again);
+    if (OpenFace(*data, wanted, problem)) return false;
   }
-  const FT_Error error =
-      FT_New_Memory_Face(data->library, reinterpret_cast<const FT_Byte*>(data->bytes.data()),
-                         static_cast<FT_Long>(data->bytes.size()), 0, &data->face);
-  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
-  if (error != FT_Err_Ok) {
-    data->face = nullptr;
-    loaded.fault = FontFault::kDamaged;
-    return false;
-  }
-  // FreeType opens a face whose names it could not allocate as one without them, and every font
-  // file that can serve here names its family.
-  if (data->face->family_name == nullptr) throw std::bad_alloc();
-  if (!IsWanted(data->face, wanted)) {
-    loaded.fault = FontFault::kWrongFace;
-    loaded.found = FaceName(data->face);
-    return false;
-  }
+  FT_Face face = data->face;
+
   // cairo reports every failure to make a face as memory run out.
-  font.face.reset(cairo_ft_font_face_create_for_ft_face(data->face, FT_LOAD_NO_HINTING));
+  font.face.reset(cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING));
   if (cairo_font_face_status(font.face.get()) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();
   if (cairo_font_face_set_user_data(font.face.get(), &kFaceDataKey, data.get(), Release) !=
       CAIRO_STATUS_SUCCESS) {
@@ -148,8 +192,19 @@ bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, Load
     throw std::bad_alloc();
   }
   // From here cairo frees the data with the face.
-  static_cast<void>(data.release());
-  font.file = loaded.file;
+  const FaceData& held = *data.release();
+  // A table HarfBuzz could not allocate for stays missing from its font: a font made anew tells
+  // that from a damaged table, which is missing from both.
+  for (auto& shaper : font.shapers) {
+    shaper = MakeShaperFont(held.bytes, face, font.face.get());
+    if (!CheckShaperTables(face, shaper.get())) continue;
+    shaper = MakeShaperFont(held.bytes, face, font.face.get());
+    if (const std::optional<FaceDefect> defect = CheckShaperTables(face, shaper.get())) {
+      font = Font();
+      return damaged(*defect);
+    }
+  }
+  font.file = problem.file;
   return true;
 }
 
@@ -159,29 +214,32 @@ std::string_view BuiltInFontDirectory() { return OTPAD_SHEET_FONT_DIR; }
 
 LoadedFonts LoadFonts(std::string_view directory) {
   static constexpr std::array<Wanted, 4> kWanted = {{
-      {"DejaVuSansMono.ttf", "DejaVu Sans Mono", false, &Fonts::mono},
-      {"DejaVuSansMono-Bold.ttf", "DejaVu Sans Mono", true, &Fonts::mono_bold},
-      {"DejaVuSans.ttf", "DejaVu Sans", false, &Fonts::sans},
-      {"DejaVuSans-Bold.ttf", "DejaVu Sans", true, &Fonts::sans_bold},
+      {"DejaVuSansMono.ttf", "DejaVu Sans Mono", false, true, &Fonts::mono},
+      {"DejaVuSansMono-Bold.ttf", "DejaVu Sans Mono", true, true, &Fonts::mono_bold},
+      {"DejaVuSans.ttf", "DejaVu Sans", false, false, &Fonts::sans},
+      {"DejaVuSans-Bold.ttf", "DejaVu Sans", true, false, &Fonts::sans_bold},
   }};
   LoadedFonts loaded;
   Fonts fonts;
   for (const Wanted& wanted : kWanted) {
-    if (!LoadFont(directory, wanted, fonts.*wanted.slot, loaded)) return loaded;
+    if (!LoadFont(directory, wanted, fonts.*wanted.slot, loaded.problem)) return loaded;
   }
   loaded.fonts = std::move(fonts);
   return loaded;
 }
 
 bool HasGlyph(const Font& font, char32_t code_point) {
-  const auto* data =
-      static_cast<const FaceData*>(cairo_font_face_get_user_data(font.face.get(), &kFaceDataKey));
-  return data != nullptr && FT_Get_Char_Index(data->face, code_point) != 0;
+  const FaceData* data = DataOf(font);
+  if (data == nullptr) return false;
+  const FT_UInt glyph = FT_Get_Char_Index(data->face, code_point);
+  if (glyph == 0) return false;
+  if (unicode::IsSpaceSeparator(code_point)) return true;
+  const FT_Error error = FT_Load_Glyph(data->face, glyph, FT_LOAD_NO_SCALE);
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  return error == FT_Err_Ok && data->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+         data->face->glyph->outline.n_contours > 0;
 }
 
-void ReleaseFontCaches() {
-  cairo_debug_reset_static_data();
-  FcFini();
-}
+void ReleaseFontCaches() { cairo_debug_reset_static_data(); }
 
 }  // namespace otpad::sheet

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cairo.h>
+#include <hb.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,12 +15,19 @@ namespace otpad::sheet {
 struct FontFaceDeleter {
   void operator()(cairo_font_face_t* face) const { cairo_font_face_destroy(face); }
 };
+struct ShaperFontDeleter {
+  void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+};
 
-// One font file, read whole and opened by FreeType, and cairo's face for it. The face owns the
-// file's bytes and FreeType's face: they go when cairo lets go of the face.
+// One font file, read whole and opened once, from memory, by FreeType: cairo draws with its face,
+// and HarfBuzz sets the words with glyphs and widths from it (shaper_font.h). All of them read the
+// same bytes, which live as long as cairo's face; HarfBuzz's fonts hold a reference to that face.
+// HarfBuzz does not report every allocation it fails, so the words are shaped twice, with two
+// fonts made apart, and must come out the same (words.cpp).
 struct Font {
-  std::string file;  // its path, for fontconfig's setup of the words (words.cpp)
+  std::string file;  // its path, as the messages name it
   std::unique_ptr<cairo_font_face_t, FontFaceDeleter> face;
+  std::array<std::unique_ptr<hb_font_t, ShaperFontDeleter>, 2> shapers;
 };
 
 // The four faces of a sheet. The pad is set in DejaVu Sans Mono, whose zero has a dot in it and
@@ -35,35 +44,73 @@ struct Fonts {
 enum class FontFault {
   kMissing,     // no such file
   kUnreadable,  // it cannot be opened or read: `error` says why
-  kDamaged,     // FreeType cannot open it as a font
+  kUnopenable,  // it is no regular file, or FreeType cannot open it as a font
   kWrongFace,   // it is a font, but of another face: `found` names it
+  kDamaged,     // it opens as the face wanted, but lacks what the sheet needs: `defect` says what
 };
 
-// The four faces, or the first file that cannot serve and why.
-struct LoadedFonts {
-  std::optional<Fonts> fonts;
+// What a damaged face lacks, and the characters it lacks it for.
+enum class FontDefect {
+  kNoNames,          // its family or style name cannot be read
+  kStyleFlags,       // its style flags say another style than its name
+  kCollection,       // the file holds several faces
+  kNoCharacterMap,   // its table of characters cannot be read
+  kWidthTable,       // its table of widths counts more widths than it has glyphs, or none
+  kNoGlyph,          // no glyph for `code_point`
+  kUnreadableGlyph,  // the glyph for `code_point` cannot be read
+  kNoOutline,        // the glyph for `code_point` draws nothing
+  kOutlineOutside,   // the glyph for `code_point` reaches far outside its em square
+  kAdvance,          // the glyph for `code_point` is `advance` em wide, which the sheet is not
+                     // laid out for (in a mono face: anything but kMonoAdvance)
+  kSameGlyphs,       // `code_point` and `other` have the same glyph
+  kShaperTables,     // HarfBuzz cannot read its tables of glyph classes, substitutions or
+                     // positions, which the file has
+};
+struct FaceDefect {
+  FontDefect what = FontDefect::kNoNames;
+  char32_t code_point = 0;
+  char32_t other = 0;
+  double advance = 0;
+};
+
+// The face, the file, and what is wrong with it.
+struct FontProblem {
   FontFault fault = FontFault::kMissing;
   std::string face;   // the face wanted, as "DejaVu Sans Mono Bold"
   std::string file;   // the file that was to hold it
   std::string found;  // kWrongFace: the face the file holds, as "DejaVu Sans Mono Oblique"
   int error = 0;      // kUnreadable: the errno of the failure
+  FaceDefect defect;  // kDamaged
 };
+
+// The four faces, or the first file that cannot serve and why.
+struct LoadedFonts {
+  std::optional<Fonts> fonts;
+  FontProblem problem;
+};
+
+// The advance of each of the pad's symbols in the mono faces, in em: what the pad's pages are
+// laid out for (DejaVu Sans Mono's 1233 units of 2048).
+inline constexpr double kMonoAdvance = 1233.0 / 2048.0;
 
 // The directory the fonts are read from when the environment names none, fixed at build time.
 std::string_view BuiltInFontDirectory();
 
 // Reads the four files of the faces from `directory` (DejaVuSansMono.ttf, DejaVuSansMono-Bold.ttf,
-// DejaVuSans.ttf, DejaVuSans-Bold.ttf), each once, and checks with FreeType that each is the
-// face it is named for: its family, and upright in the weight wanted. Nothing is looked up in the
-// machine's font setup and nothing is written. Throws std::bad_alloc when memory runs out, in
-// reading or in FreeType or cairo.
+// DejaVuSans.ttf, DejaVuSans-Bold.ttf), each once, and checks each for what the sheet needs of it:
+// that it is the face it is named for (its family, and upright in the weight wanted), and that
+// every character the sheet sets in it has a glyph that draws, inside its em square, as wide as
+// the layout expects, and that HarfBuzz can read its tables (font_checks.h). Nothing is looked up
+// in the machine's font setup and nothing is written. Throws std::bad_alloc when memory runs out,
+// in reading or in FreeType, HarfBuzz or cairo.
 LoadedFonts LoadFonts(std::string_view directory);
 
-// Whether the face has a glyph for the character, rather than a box in its place.
+// Whether the face has a glyph for the character, and one that draws something unless the
+// character is a blank: what a title's characters need.
 bool HasGlyph(const Font& font, char32_t code_point);
 
-// Frees what cairo and fontconfig keep for the whole process, so that a leak check at exit sees
-// only what the program itself forgot. Every cairo object and font must be released before.
+// Frees what cairo keeps for the whole process, so that a leak check at exit sees only what the
+// program itself forgot. Every cairo object and font must be released before.
 void ReleaseFontCaches();
 
 }  // namespace otpad::sheet

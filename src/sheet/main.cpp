@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // otpad-sheet: turns a one-time pad into a PDF to print, in identical copies.
 
-#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -19,14 +20,13 @@
 #include "platform/output.h"
 #include "platform/utf8.h"
 #include "sheet/draw.h"
+#include "sheet/faults.h"
 #include "sheet/fonts.h"
-#include "sheet/read_all.h"
 #include "sheet/layout.h"
 #include "sheet/options.h"
+#include "sheet/read_all.h"
 #include "sheet/sheet_pad.h"
 #include "sheet/sheet_texts.h"
-#include "sheet/streams_aside.h"
-#include "sheet/words.h"
 
 #ifndef OTPAD_VERSION
 #error "the build defines OTPAD_VERSION"
@@ -38,7 +38,7 @@ namespace {
 // Messages to standard error: a failure to write them has nowhere to be reported.
 void Say(std::initializer_list<std::string_view> pieces) { WriteAll(STDERR_FILENO, pieces); }
 
-// Memory ran out, wherever it did: in this program, in cairo or in fontconfig.
+// Memory ran out, wherever it did: in this program or in a library under it.
 ExitStatus NoMemory() {
   Say({texts::kProgramPrefix, texts::kNoMemory});
   return kExitUsage;
@@ -77,21 +77,70 @@ Drawn Refused(ExitStatus status, std::initializer_list<std::string_view> pieces)
   return drawn;
 }
 
+// A character as a message names it: "U+0041 (A)", or "U+2212" for one that is not ASCII.
+std::string CharacterText(char32_t code_point) {
+  std::string text = CodePointText(code_point);
+  if (code_point > 0x20 && code_point < 0x7F) {
+    text.append(" (").append(1, static_cast<char>(code_point)).append(")");
+  }
+  return text;
+}
+
+// What a damaged face lacks, as the end of its one line says it.
+std::string DefectText(const FaceDefect& defect) {
+  const std::string c = CharacterText(defect.code_point);
+  switch (defect.what) {
+    case FontDefect::kNoNames:
+      return std::string(texts::kFontNoNames);
+    case FontDefect::kStyleFlags:
+      return std::string(texts::kFontStyleFlags);
+    case FontDefect::kCollection:
+      return std::string(texts::kFontCollection);
+    case FontDefect::kNoCharacterMap:
+      return std::string(texts::kFontNoCharacterMap);
+    case FontDefect::kWidthTable:
+      return std::string(texts::kFontWidthTable);
+    case FontDefect::kNoGlyph:
+      return std::string(texts::kFontNoGlyph) + c;
+    case FontDefect::kUnreadableGlyph:
+      return std::string(texts::kFontGlyph) + c + std::string(texts::kFontGlyphUnreadable);
+    case FontDefect::kNoOutline:
+      return std::string(texts::kFontGlyph) + c + std::string(texts::kFontGlyphNoOutline);
+    case FontDefect::kOutlineOutside:
+      return std::string(texts::kFontGlyph) + c + std::string(texts::kFontGlyphOutside);
+    case FontDefect::kAdvance: {
+      std::array<char, 32> em{};
+      std::snprintf(em.data(), em.size(), "%.3f", defect.advance);
+      return std::string(texts::kFontGlyph) + c + std::string(texts::kFontGlyphIs) + em.data() +
+             std::string(texts::kFontGlyphEm);
+    }
+    case FontDefect::kSameGlyphs:
+      return std::string(texts::kFontGlyphs) + c + std::string(texts::kFontGlyphsAnd) +
+             CharacterText(defect.other) + std::string(texts::kFontGlyphsSame);
+    case FontDefect::kShaperTables:
+      return std::string(texts::kFontShaperTables);
+  }
+  return "";
+}
+
 // Why the font file cannot serve, as the one line says it.
-Drawn FontRefused(const LoadedFonts& loaded) {
-  switch (loaded.fault) {
+Drawn FontRefused(const FontProblem& problem) {
+  switch (problem.fault) {
     case FontFault::kMissing:
       return Refused(kExitFailure,
-                     {texts::kNoFont, loaded.file, " (", loaded.face, texts::kNoFontHint});
+                     {texts::kNoFont, problem.file, " (", problem.face, texts::kNoFontHint});
     case FontFault::kUnreadable:
-      return Refused(kExitFailure, {texts::kFontUnreadable, loaded.file, " (", loaded.face,
-                                    "): ", ErrorText(loaded.error), "\n"});
-    case FontFault::kDamaged:
-      return Refused(kExitFailure, {texts::kRenderFailed, texts::kFontFile, loaded.file, " (",
-                                    loaded.face, texts::kFontUnusable});
+      return Refused(kExitFailure, {texts::kFontUnreadable, problem.file, " (", problem.face,
+                                    "): ", ErrorText(problem.error), "\n"});
+    case FontFault::kUnopenable:
+      return Refused(kExitFailure, {texts::kRenderFailed, texts::kFontFile, problem.file, " (",
+                                    problem.face, texts::kFontUnusable});
     case FontFault::kWrongFace:
-      return Refused(kExitFailure, {texts::kFontFile, loaded.file, texts::kFontHolds, loaded.found,
-                                    texts::kFontNot, loaded.face, "\n"});
+      return Refused(kExitFailure, {texts::kFontFile, problem.file, texts::kFontHolds,
+                                    problem.found, texts::kFontNot, problem.face, "\n"});
+    case FontFault::kDamaged:
+      return Refused(kExitFailure, {texts::kFontFile, problem.file, " (", problem.face,
+                                    texts::kFontDamaged, DefectText(problem.defect), "\n"});
   }
   return Refused(kExitFailure, {texts::kRenderFailed, "\n"});
 }
@@ -102,10 +151,9 @@ std::string_view FontDirectory() {
   return named != nullptr && *named != '\0' ? std::string_view(named) : BuiltInFontDirectory();
 }
 
-// Runs with the standard streams set aside (StreamsAside): it says nothing itself.
 Drawn Draw(const Options& options, std::string_view symbols) {
   const LoadedFonts loaded = LoadFonts(FontDirectory());
-  if (!loaded.fonts) return FontRefused(loaded);
+  if (!loaded.fonts) return FontRefused(loaded.problem);
   const Fonts& fonts = *loaded.fonts;
   if (const std::optional<char32_t> bad = Unprintable(options.title, fonts)) {
     return Refused(kExitUsage, {texts::kTitleNoGlyph, CodePointText(*bad), texts::kTitleNoGlyphEnd,
@@ -115,8 +163,13 @@ Drawn Draw(const Options& options, std::string_view symbols) {
   Rendered rendered;
   try {
     rendered = RenderSheet(symbols, plan, options, fonts);
-  } catch (const ThreadsUnavailable& threads) {
-    return Refused(kExitFailure, {texts::kNoThreads, ErrorText(threads.error), "\n"});
+  } catch (const MissingGlyph& missing) {
+    return Refused(kExitFailure, {texts::kRenderFailed, texts::kNoGlyphFor,
+                                  CharacterText(missing.code_point), "\n"});
+  } catch (const ShapingFailed&) {
+    return Refused(kExitFailure, {texts::kRenderFailed, texts::kShapingFailed});
+  } catch (const LibraryFailed& failed) {
+    return Refused(kExitFailure, {texts::kRenderFailed, failed.reason, "\n"});
   }
   if (rendered.title_leaves_line) {
     return Refused(kExitUsage, {texts::kTitleLeavesLine, texts::kSeeHelp});
@@ -133,25 +186,14 @@ Drawn Draw(const Options& options, std::string_view symbols) {
 // sees half a PDF from a run that succeeded.
 ExitStatus Render(const Options& options, std::string_view symbols) {
   Drawn drawn;
-  {
-    const StreamsAside aside;
-    if (aside.error() == EBADF) {
-      Say({texts::kProgramPrefix, texts::kWriteFailed, ErrorText(EBADF), "\n"});
-      return kExitFailure;
-    }
-    if (aside.error() != 0) {
-      Say({texts::kProgramPrefix, texts::kNoStreamsAside, ErrorText(aside.error()), "\n"});
-      return kExitFailure;
-    }
-    // The libraries' caches go even when memory ran out, so that a leak check sees no more.
-    try {
-      drawn = Draw(options, symbols);
-    } catch (...) {
-      ReleaseFontCaches();
-      throw;
-    }
+  // cairo's caches go even when memory ran out, so that a leak check sees no more.
+  try {
+    drawn = Draw(options, symbols);
+  } catch (...) {
     ReleaseFontCaches();
+    throw;
   }
+  ReleaseFontCaches();
   if (!drawn.refusal.empty()) {
     Say({texts::kProgramPrefix, drawn.refusal});
     return drawn.status;
@@ -226,50 +268,14 @@ ExitStatus Run(int argc, char** argv) {
 }  // namespace
 }  // namespace otpad::sheet
 
-namespace otpad::sheet {
-namespace {
-
-// The stack the run gets, whatever the stack of the process (ulimit -s): the libraries that draw
-// and set the words take more than 40 KiB of it at their deepest.
-constexpr std::size_t kRunStack = std::size_t{1} << 20;
-
-struct RunArguments {
-  int argc;
-  char** argv;
-  int status;
-};
-
-int RunCaught(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    return NoMemory();
-  }
-}
-
-void* RunThread(void* arguments) {
-  auto& run = *static_cast<RunArguments*>(arguments);
-  run.status = RunCaught(run.argc, run.argv);
-  return nullptr;
-}
-
-}  // namespace
-}  // namespace otpad::sheet
-
 int main(int argc, char** argv) {
   using namespace otpad::sheet;
   // The pad lives in this process's memory: no core file is to hold it, and no other process of
   // the same user is to read it.
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  // On a thread with a stack of its own size; where no thread may start, on this one.
-  RunArguments run{argc, argv, 0};
-  pthread_attr_t attributes;
-  pthread_t thread;
-  const bool started = pthread_attr_init(&attributes) == 0 &&
-                       pthread_attr_setstacksize(&attributes, kRunStack) == 0 &&
-                       pthread_create(&thread, &attributes, RunThread, &run) == 0;
-  pthread_attr_destroy(&attributes);
-  if (!started) return RunCaught(argc, argv);
-  pthread_join(thread, nullptr);
-  return run.status;
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return NoMemory();
+  }
 }

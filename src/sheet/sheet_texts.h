@@ -114,7 +114,8 @@ inline constexpr std::string_view kNoMemory = "not enough memory\n";
 
 // The fonts, each named by its file and its face: "cannot find the font file FILE (FACE): ...",
 // "cannot read the font file FILE (FACE): REASON", "cannot make the PDF: the font file FILE
-// (FACE) is damaged or unreadable", "the font file FILE holds FOUND, not FACE".
+// (FACE) is damaged or unreadable" when FreeType cannot open it, "the font file FILE holds FOUND,
+// not FACE", and "the font file FILE (FACE) is damaged: WHAT" when it lacks what the sheet needs.
 inline constexpr std::string_view kNoFont = "cannot find the font file ";
 inline constexpr std::string_view kNoFontHint =
     "): install fonts-dejavu-core (Debian: apt-get install fonts-dejavu-core), or set "
@@ -124,11 +125,31 @@ inline constexpr std::string_view kFontFile = "the font file ";
 inline constexpr std::string_view kFontUnusable = ") is damaged or unreadable\n";
 inline constexpr std::string_view kFontHolds = " holds ";
 inline constexpr std::string_view kFontNot = ", not ";
+inline constexpr std::string_view kFontDamaged = ") is damaged: ";
+// What a damaged face lacks, naming characters as "U+0041 (A)": "it has no glyph for C", "its
+// glyph for C cannot be read", "... draws nothing", "... reaches far outside its em square",
+// "its glyph for C is 0.700 em wide", "its glyphs for C and D are the same".
+inline constexpr std::string_view kFontNoNames = "its family or style name cannot be read";
+inline constexpr std::string_view kFontStyleFlags =
+    "its style flags and weight are not those of its name";
+inline constexpr std::string_view kFontCollection = "it holds a collection of faces, not one";
+inline constexpr std::string_view kFontNoCharacterMap = "its table of characters cannot be read";
+inline constexpr std::string_view kFontWidthTable = "its table of widths does not fit its glyphs";
+inline constexpr std::string_view kFontNoGlyph = "it has no glyph for ";
+inline constexpr std::string_view kFontGlyph = "its glyph for ";
+inline constexpr std::string_view kFontGlyphUnreadable = " cannot be read";
+inline constexpr std::string_view kFontGlyphNoOutline = " draws nothing";
+inline constexpr std::string_view kFontGlyphOutside = " reaches far outside its em square";
+inline constexpr std::string_view kFontGlyphIs = " is ";
+inline constexpr std::string_view kFontGlyphEm = " em wide";
+inline constexpr std::string_view kFontGlyphs = "its glyphs for ";
+inline constexpr std::string_view kFontGlyphsAnd = " and ";
+inline constexpr std::string_view kFontGlyphsSame = " are the same";
+inline constexpr std::string_view kFontShaperTables =
+    "HarfBuzz cannot read its tables of glyph classes, substitutions or positions";
 
-// The process's resources: "cannot keep the libraries' output off the PDF: REASON" when the
-// descriptors for it cannot be had, "cannot start the threads Pango needs: REASON".
-inline constexpr std::string_view kNoStreamsAside =
-    "cannot keep the libraries' output off the PDF: ";
-inline constexpr std::string_view kNoThreads = "cannot start the threads Pango needs: ";
+// Setting the words, after "cannot make the PDF: ": "the font has no glyph for U+4E2D".
+inline constexpr std::string_view kNoGlyphFor = "the font has no glyph for ";
+inline constexpr std::string_view kShapingFailed = "HarfBuzz could not shape the words\n";
 
 }  // namespace otpad::sheet::texts

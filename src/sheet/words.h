@@ -16,9 +16,9 @@ struct ScaledFontDeleter {
   void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }
 };
 
-// Glyphs of one font and one direction as Pango shaped them: each placed from the left end of
-// its line, on the line's baseline, and the characters each cluster of glyphs stands for, so that
-// the PDF's text reads back as it was written.
+// Glyphs of one face, one script and one direction as HarfBuzz shaped them: each placed from the
+// left end of its line, on the line's baseline, and the characters each cluster of glyphs stands
+// for, so that the PDF's text reads back as it was written.
 struct GlyphRun {
   std::unique_ptr<cairo_scaled_font_t, ScaledFontDeleter> font;
   std::vector<cairo_glyph_t> glyphs;
@@ -35,36 +35,26 @@ struct SetText {
 
 enum class Weight { kRegular, kBold };
 
-// Thrown when a thread that Pango needs cannot start (a limit on the user's processes reached):
-// `error` is pthread_create's.
-struct ThreadsUnavailable {
-  int error;
-};
-
-// Sets the words of a sheet with Pango, in the DejaVu Sans and DejaVu Sans Bold of `fonts` and
-// in no other font: Pango shapes them, orders each paragraph in the direction its text begins in
-// (a Hebrew title runs from right to left) and breaks the lines. The result is drawn by cairo
-// alone (canvas.h), so that drawing the pages calls nothing that ends the process when memory
-// runs out, as GLib does under Pango. Every word is set before the first page is drawn, and
-// setting them starts only when the address space has room for all that Pango takes and the
-// threads it starts can start: otherwise the constructor throws std::bad_alloc or
-// ThreadsUnavailable. Whenever memory runs out here, it or Set throws std::bad_alloc. Pango's
-// fontconfig setup is the program's own: the machine's is never read, and no cache is written.
+// Sets the words of a sheet in the DejaVu Sans and DejaVu Sans Bold of `fonts`, and in no other
+// font, straight from the faces LoadFonts read: a paragraph runs in the direction of its first
+// letter that has one (left to right when none has), its characters are ordered by the Unicode
+// bidirectional algorithm (FriBidi), and each run of one direction and script is shaped by
+// HarfBuzz. The result is drawn by cairo (canvas.h). Every word is set before the first page is
+// drawn. Nothing here starts a thread, reads a file or the environment, or prints.
 class Typesetter {
  public:
-  explicit Typesetter(const Fonts& fonts);
-  Typesetter(const Typesetter&) = delete;
-  Typesetter& operator=(const Typesetter&) = delete;
-  ~Typesetter();
+  explicit Typesetter(const Fonts& fonts) : fonts_(fonts) {}
 
   // `text` at `size` points, on one line, or when `width` is above 0, in lines no wider than
-  // `width` where the text allows, broken between words.
+  // `width` where the text allows, broken between words (at its spaces) and each set from the
+  // left. Throws MissingGlyph for a character the face has no glyph for, ShapingFailed or
+  // LibraryFailed when HarfBuzz or cairo fails otherwise, and std::bad_alloc whenever memory
+  // runs out (faults.h).
   [[nodiscard]] SetText Set(std::string_view text, Weight weight, double size,
                             double width = 0) const;
 
  private:
-  struct Pango;
-  std::unique_ptr<Pango> pango_;
+  const Fonts& fonts_;
 };
 
 }  // namespace otpad::sheet

@@ -36,8 +36,6 @@ same_addresses=(setarch "$(uname -m)" -R)
   echo "SKIP: setarch cannot turn off address-space randomisation here"
   exit 77
 }
-export OTPAD_ALLOCATION_SPARED=libglib-2.0.so:libgobject-2.0.so:libpango-1.0.so:libpangoft2-1.0.so
-OTPAD_ALLOCATION_SPARED+=:libpangocairo-1.0.so:libfontconfig.so
 
 # run DIR [VARIABLE=VALUE...]: otpad-sheet with every extra page on the pad, in DIR, which gets
 # its own home; standard output, standard error and the status are left in DIR.

@@ -5,16 +5,19 @@
 
 #include <cstddef>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "sheet/faults.h"
 #include "sheet/fonts.h"
 
 namespace otpad::sheet {
 namespace {
 
-// The fonts as the program loads them, and fontconfig's and cairo's caches let go of after each
-// test, as the program does: a leak check would otherwise count what fontconfig holds.
+// The fonts as the program loads them, and cairo's caches let go of after each test, as the
+// program does: a leak check would otherwise count what cairo holds.
 class TypesetterTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -39,6 +42,13 @@ std::size_t GlyphCount(const SetText& set) {
   return count;
 }
 
+// The text of a line's runs, in the order they are shown.
+std::vector<std::string> Texts(const std::vector<GlyphRun>& line) {
+  std::vector<std::string> texts;
+  for (const GlyphRun& run : line) texts.push_back(run.text);
+  return texts;
+}
+
 TEST_F(TypesetterTest, SetsEveryCharacterOfTheWords) {
   const Typesetter typesetter(fonts());
   for (const Weight weight : {Weight::kRegular, Weight::kBold}) {
@@ -49,12 +59,104 @@ TEST_F(TypesetterTest, SetsEveryCharacterOfTheWords) {
   }
 }
 
-// A character neither face has would otherwise be left out of the page without a word (or drawn
-// as a box): it is what Pango gives when it could not load the faces, and is refused as that.
-TEST_F(TypesetterTest, RefusesACharacterTheFacesLackRatherThanLeaveItOut) {
+// Each run's clusters cover its text and its glyphs exactly, in the order of the text, as cairo
+// needs them to put the words into the PDF's text; a right-to-left run says that its glyphs go
+// the other way.
+TEST_F(TypesetterTest, ClustersCoverEachRunsTextAndGlyphs) {
   const Typesetter typesetter(fonts());
-  EXPECT_THROW(static_cast<void>(typesetter.Set("a\u4e2db", Weight::kRegular, 12)), std::bad_alloc);
-  EXPECT_THROW(static_cast<void>(typesetter.Set("\u4e2d", Weight::kBold, 12)), std::bad_alloc);
+  for (const std::string text :
+       {"Alice to Bob", "office", "\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd",
+        "\u0645\u064e\u0631\u0652\u062d\u064e\u0628\u064b\u0627", "Ti\u1ebfng Vi\u1ec7t",
+        "a\u0301\u0301bc"}) {
+    const SetText set = typesetter.Set(text, Weight::kBold, 16);
+    ASSERT_EQ(set.lines.size(), 1U) << text;
+    std::string all;
+    for (const GlyphRun& run : set.lines.front()) {
+      int bytes = 0;
+      int glyphs = 0;
+      for (const cairo_text_cluster_t& cluster : run.clusters) {
+        EXPECT_TRUE(cluster.num_bytes > 0 || cluster.num_glyphs > 0) << text;
+        bytes += cluster.num_bytes;
+        glyphs += cluster.num_glyphs;
+      }
+      EXPECT_EQ(bytes, static_cast<int>(run.text.size())) << text;
+      EXPECT_EQ(glyphs, static_cast<int>(run.glyphs.size())) << text;
+      all += run.text;
+    }
+    EXPECT_EQ(all, text);
+  }
+  const SetText hebrew = typesetter.Set("\u05e9\u05dc\u05d5\u05dd", Weight::kRegular, 12);
+  ASSERT_EQ(hebrew.lines.front().size(), 1U);
+  const GlyphRun& run = hebrew.lines.front().front();
+  EXPECT_EQ(run.flags, CAIRO_TEXT_CLUSTER_FLAG_BACKWARD);
+  // Placed from the left: the last letter, final mem, first.
+  for (std::size_t i = 1; i < run.glyphs.size(); ++i)
+    EXPECT_GT(run.glyphs[i].x, run.glyphs[i - 1].x);
+}
+
+// A line of both directions: its runs in the order they are shown, each in its own direction.
+TEST_F(TypesetterTest, OrdersAMixedLineAsItIsShown) {
+  const Typesetter typesetter(fonts());
+  const SetText set = typesetter.Set("Pad \u05e4\u05e0\u05e7\u05e1 12", Weight::kBold, 12);
+  ASSERT_EQ(set.lines.size(), 1U);
+  const std::vector<GlyphRun>& line = set.lines.front();
+  EXPECT_EQ(Texts(line), (std::vector<std::string>{"Pad ", "12", "\u05e4\u05e0\u05e7\u05e1 "}));
+  ASSERT_EQ(line.size(), 3U);
+  EXPECT_EQ(line[1].flags, cairo_text_cluster_flags_t{});
+  EXPECT_EQ(line[2].flags, CAIRO_TEXT_CLUSTER_FLAG_BACKWARD);
+  // The runs follow one another from the left without a gap or an overlap.
+  EXPECT_LT(line[0].glyphs.back().x, line[1].glyphs.front().x);
+  EXPECT_LT(line[1].glyphs.back().x, line[2].glyphs.front().x);
+}
+
+// A paragraph is broken between words into lines no wider than asked, and every word is set.
+TEST_F(TypesetterTest, BreaksAParagraphBetweenWords) {
+  const Typesetter typesetter(fonts());
+  const std::string text =
+      "Send the identifier in clear, before the ciphertext, so that the other side knows which "
+      "page was used.";
+  const SetText one = typesetter.Set(text, Weight::kRegular, 10);
+  ASSERT_EQ(one.lines.size(), 1U);
+  for (const double width : {100.0, 200.0, 300.0}) {
+    const SetText set = typesetter.Set(text, Weight::kRegular, 10, width);
+    EXPECT_EQ(set.lines.size(), static_cast<std::size_t>(one.width / width) + 1) << width;
+    EXPECT_LE(set.width, width);
+    std::string words;
+    for (const auto& line : set.lines) {
+      ASSERT_EQ(line.size(), 1U);
+      words += (words.empty() ? "" : " ") + line.front().text;
+    }
+    EXPECT_EQ(words, text);
+  }
+  // A word wider than the line stands alone on one.
+  const SetText narrow = typesetter.Set("a identifier b", Weight::kRegular, 10, 20);
+  ASSERT_EQ(narrow.lines.size(), 3U);
+  EXPECT_EQ(narrow.lines[1].front().text, "identifier");
+  EXPECT_GT(narrow.width, 20);
+}
+
+// A character neither face has would otherwise be left out of the page without a word (or drawn
+// as a box): it is refused as that, and named.
+TEST_F(TypesetterTest, RefusesACharacterTheFacesLack) {
+  const Typesetter typesetter(fonts());
+  for (const Weight weight : {Weight::kRegular, Weight::kBold}) {
+    try {
+      static_cast<void>(typesetter.Set("a\u4e2db", weight, 12));
+      ADD_FAILURE() << "U+4E2D was set";
+    } catch (const MissingGlyph& missing) {
+      EXPECT_EQ(missing.code_point, U'\u4e2d');
+    }
+  }
+}
+
+TEST_F(TypesetterTest, SetsNothingAsAnEmptyLine) {
+  const Typesetter typesetter(fonts());
+  for (const double width : {0.0, 100.0}) {
+    const SetText set = typesetter.Set("", Weight::kRegular, 10, width);
+    ASSERT_EQ(set.lines.size(), 1U);
+    EXPECT_TRUE(set.lines.front().empty());
+    EXPECT_EQ(set.width, 0);
+  }
 }
 
 }  // namespace
