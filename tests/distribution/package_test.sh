@@ -182,8 +182,11 @@ for package in $dependencies; do
     touch "$admin/info/$(dpkg-query --showformat='${binary:Package}' --show "$package").list"
   fi
 done
-# --force-not-root: a packager's tests run as a normal user.
-dpkg_private=(dpkg --admindir="$admin" --instdir="$root" --log="$work/dpkg.log" --force-not-root)
+# --force-not-root: a packager's tests run as a normal user, whose PATH (Debian's is
+# /usr/local/bin:/usr/bin:/bin) lacks the sbin directories, where dpkg looks for ldconfig and
+# start-stop-daemon before it installs anything.
+dpkg_private=(env PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin" dpkg --admindir="$admin"
+  --instdir="$root" --log="$work/dpkg.log" --force-not-root)
 debs=()
 for package in "${packages[@]}"; do debs+=("$build/${package}_${version}_${arch}.deb"); done
 run "dpkg -i" "${dpkg_private[@]}" --install "${debs[@]}"

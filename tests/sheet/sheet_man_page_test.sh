@@ -43,7 +43,7 @@ done
 # The messages that end a run, under the status they give.
 for entry in "1:cannot write to standard output:" "1:cannot find the font file" \
   "1:cannot read the font file" "1:the font file" "1:cannot make the PDF:" \
-  "1:cannot keep the libraries' output off the PDF:" "1:cannot start the threads Pango needs:" \
+  "1:the font file F (...) is damaged:" \
   "2:not enough memory" "2:the pad is a single group"; do
   status=${entry%%:*} text=${entry#*:}
   section "EXIT STATUS" | awk -v s=".B $status" '/^\.TP/ { getline; on = ($0 == s); next } on' |

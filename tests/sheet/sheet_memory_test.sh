@@ -1,23 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Memory running out at each place where otpad-sheet, or a library below it, allocates: the
-# allocation-failure shim fails one allocation of a run of a small pad with every extra page,
-# and every such run gives the whole PDF (status 0, the same bytes as the run without a failure,
-# nothing on standard error) or "otpad-sheet: not enough memory", status 2 and nothing on
-# standard output.
+# Memory running out at each place where otpad-sheet, or any library below it, allocates: the
+# allocation-failure shim fails one allocation of a run, and every such run gives the whole PDF
+# (status 0, the same bytes as the run without a failure, nothing on standard error) or
+# "otpad-sheet: not enough memory", status 2 and nothing on standard output. No library is
+# spared. Two runs are swept: a small pad with every extra page and a left-to-right title, and
+# one with a title of both directions, Hebrew with points and Arabic, which FriBidi orders and
+# HarfBuzz shapes with more of the faces' tables.
 #
-# Spared, never failed, are the allocations of the libraries that take no failure as something
-# to report, and so can only be given room beforehand (the program checks the room before any of
-# them runs): GLib, which ends the process by design, with GObject and Pango on top of it, which
-# take none from the libraries they call either; and fontconfig, which Pango sets the words
-# through, and which under a failed allocation crashes (in FcConfigAppFontAddFile,
-# FcConfigSubstituteWithPat, FcConfigSetCurrent) or adds a face that FreeType opened only in
-# part, so that words go missing from the page.
-#
-# A run makes some 35,000 allocations that may fail, from some 140 places (its caller and
-# theirs), too many to fail one by one in a test of seconds: the first and the last allocation
-# from each place are failed, and with --every, every one (some ten minutes on 6 cores). What
-# the libraries here are known to do wrong is counted apart (the list below) and told.
+# A run makes some 40,000 allocations that may fail, most of them cairo's as it draws, from some
+# 200 places (its caller and theirs), too many to fail one by one in a test of seconds: the first
+# and the last allocation from each place are failed, and with --every, every one (some eight
+# minutes on 6 cores). What the libraries here are known to do wrong is counted apart (the list
+# below) and told. Not swept: a right-to-left title with brackets, as FriBidi 1.0.8 does not
+# check the allocation it makes for each pair of brackets in such a line, and ends the process
+# with SIGSEGV when it fails (the program does not ask FriBidi about a left-to-right line, such
+# as all of its own words).
 #
 #   sheet_memory_test.sh OTPAD_SHEET_UNSANITIZED OTPAD ALLOC_FAIL_SO [--every]
 #
@@ -37,17 +35,18 @@ same_addresses=(setarch "$(uname -m)" -R)
   exit 77
 }
 
-# run DIR [VARIABLE=VALUE...]: otpad-sheet with every extra page on the pad, in DIR, which gets
-# its own home; standard output, standard error and the status are left in DIR.
+# run DIR [VARIABLE=VALUE...]: otpad-sheet with the options of the case ($options, words
+# separated by ';') on the pad, in DIR, which gets its own home; standard output, standard error
+# and the status are left in DIR.
 run() {
-  local dir=$1
+  local dir=$1 arguments
   shift
+  IFS=';' read -ra arguments <<<"$options"
   mkdir -p "$dir/home" "$dir/cache" "$dir/config"
   local status=0
   "${same_addresses[@]}" env HOME="$dir/home" XDG_CACHE_HOME="$dir/cache" XDG_CONFIG_HOME="$dir/config" \
     XDG_DATA_HOME="$dir/home" LD_PRELOAD="$shim" "$@" \
-    timeout 60 "$sheet" --table --dice --worksheet --title "Alice to Bob" \
-    <"$work/pad" >"$dir/out" 2>"$dir/err" || status=$?
+    timeout 60 "$sheet" "${arguments[@]}" <"$work/pad" >"$dir/out" 2>"$dir/err" || status=$?
   echo "$status" >"$dir/status"
 }
 
@@ -55,13 +54,13 @@ run() {
 # run that went wrong.
 # shellcheck disable=SC2317 # run by xargs
 one() {
-  local n=$1 dir=$work/runs/$1 status problem=
+  local n=$1 dir=$case_dir/runs/$1 status problem=
   run "$dir" OTPAD_FAIL_ALLOCATION="$n" OTPAD_ALLOCATION_TRACE="$dir/trace"
   status=$(cat "$dir/status")
   if [[ $status == 0 ]]; then
-    if ! cmp -s "$dir/out" "$work/reference/out" || [[ -s $dir/err ]]; then
+    if ! cmp -s "$dir/out" "$case_dir/reference/out" || [[ -s $dir/err ]]; then
       problem="status 0 with $(wc -c <"$dir/out") bytes (the whole PDF has"
-      problem+=" $(wc -c <"$work/reference/out"))"
+      problem+=" $(wc -c <"$case_dir/reference/out"))"
     fi
   elif [[ $status != 2 || -s $dir/out || $(cat "$dir/err") != "otpad-sheet: not enough memory" ]]; then
     problem="status $status, $(wc -c <"$dir/out") bytes on standard output"
@@ -87,36 +86,47 @@ libcairo.so.2(+0x224f4) libcairo.so.2(+0x1f0e2) libcairo.so.2(+0x1f7bd)|cairo (1
 EOF_KNOWN
 
 "$otpad" -generate -chunks 12 >"$work/pad"
-# The run without a failure, twice, which lists the places.
-run "$work/reference" OTPAD_ALLOCATION_SITES="$work/sites"
-run "$work/again" OTPAD_ALLOCATION_SITES="$work/sites-again"
-if [[ $(cat "$work/reference/status") != 0 || -s $work/reference/err ||
-  ! -s $work/reference/out ]]; then
-  fail "without a failure: status $(cat "$work/reference/status"), stderr: $(cat "$work/reference/err")"
-  exit 1
-fi
-total=$(wc -l <"$work/sites")
-# The Nth allocation is the same from run to run only if the runs make the same allocations.
-cmp -s "$work/sites" "$work/sites-again" ||
-  fail "two runs made different allocations: $total and $(wc -l <"$work/sites-again")"
-if [[ $every == --every ]]; then
-  awk '{ print NR }' "$work/sites" >"$work/chosen"
-else
-  awk '{ if (!($1 in first)) first[$1] = NR; last[$1] = NR }
-    END { for (s in first) { print first[s]; print last[s] } }' "$work/sites" |
-    sort -nu >"$work/chosen"
-fi
-
 export -f one run
 export work sheet shim
 export same_addresses_text="${same_addresses[*]}"
-mkdir "$work/runs"
-# shellcheck disable=SC2016 # expanded by the workers
-xargs -P "$jobs" -I{} bash -c 'read -ra same_addresses <<<"$same_addresses_text"; one {}' <"$work/chosen" >"$work/outcomes"
-grep '^known: ' "$work/outcomes" | sort | uniq -c
-grep -v '^known: ' "$work/outcomes" >"$work/bad"
-sort -n -k 2 "$work/bad" | head -n 20 | while read -r line; do echo "FAIL: $line"; done >&2
-failures=$((failures + $(wc -l <"$work/bad")))
-echo "otpad-sheet with one of $(wc -l <"$work/chosen") of its $total allocations failed:" \
-  "$failures went wrong"
+# name | the options, separated by ';'
+cases=(
+  "every extra page|--table;--dice;--worksheet;--title;Alice to Bob"
+  "a title of both directions|--title;שָׁלוֹם مَرْحَبًا 12 Pad"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name options <<<"$row"
+  case_dir=$work/case-${name//[^a-z]/-}
+  mkdir -p "$case_dir/runs"
+  export case_dir options
+  # The run without a failure, twice, which lists the places.
+  run "$case_dir/reference" OTPAD_ALLOCATION_SITES="$case_dir/sites"
+  run "$case_dir/again" OTPAD_ALLOCATION_SITES="$case_dir/sites-again"
+  if [[ $(cat "$case_dir/reference/status") != 0 || -s $case_dir/reference/err ||
+    ! -s $case_dir/reference/out ]]; then
+    fail "$name, without a failure: status $(cat "$case_dir/reference/status"), stderr: $(cat "$case_dir/reference/err")"
+    continue
+  fi
+  total=$(wc -l <"$case_dir/sites")
+  # The Nth allocation is the same from run to run only if the runs make the same allocations.
+  cmp -s "$case_dir/sites" "$case_dir/sites-again" ||
+    fail "$name: two runs made different allocations: $total and $(wc -l <"$case_dir/sites-again")"
+  if [[ $every == --every ]]; then
+    awk '{ print NR }' "$case_dir/sites" >"$case_dir/chosen"
+  else
+    awk '{ if (!($1 in first)) first[$1] = NR; last[$1] = NR }
+      END { for (s in first) { print first[s]; print last[s] } }' "$case_dir/sites" |
+      sort -nu >"$case_dir/chosen"
+  fi
+  # shellcheck disable=SC2016 # expanded by the workers
+  xargs -P "$jobs" -I{} bash -c 'read -ra same_addresses <<<"$same_addresses_text"; one {}' \
+    <"$case_dir/chosen" >"$case_dir/outcomes"
+  grep '^known: ' "$case_dir/outcomes" | sort | uniq -c
+  grep -v '^known: ' "$case_dir/outcomes" >"$case_dir/bad"
+  sort -n -k 2 "$case_dir/bad" | head -n 20 | while read -r line; do echo "FAIL: $name: $line"; done >&2
+  wrong=$(wc -l <"$case_dir/bad")
+  failures=$((failures + wrong))
+  echo "otpad-sheet, $name, with one of $(wc -l <"$case_dir/chosen") of its $total allocations" \
+    "failed: $wrong went wrong"
+done
 exit $((failures > 0))
