@@ -34,11 +34,11 @@ hb_bool_t VariationGlyph(hb_font_t*, void* data, hb_codepoint_t unicode, hb_code
 }
 
 hb_position_t Advance(hb_font_t*, void* data, hb_codepoint_t glyph, void*) {
+  auto& shaper = *static_cast<ShaperData*>(data);
   FT_Fixed advance = 0;
-  if (FT_Get_Advance(static_cast<ShaperData*>(data)->face, glyph, kUnscaled, &advance) != 0) {
-    return 0;
-  }
-  return static_cast<hb_position_t>(advance);
+  const FT_Error error = FT_Get_Advance(shaper.face, glyph, kUnscaled, &advance);
+  if (error == FT_Err_Out_Of_Memory) shaper.failed = true;
+  return error == FT_Err_Ok ? static_cast<hb_position_t>(advance) : 0;
 }
 
 hb_bool_t Extents(hb_font_t*, void* data, hb_codepoint_t glyph, hb_glyph_extents_t* extents,

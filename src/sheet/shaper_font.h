@@ -22,8 +22,8 @@ namespace otpad::sheet {
 std::unique_ptr<hb_font_t, ShaperFontDeleter> MakeShaperFont(std::string_view bytes, FT_Face face,
                                                              cairo_font_face_t* keep);
 
-// Whether FreeType ran out of memory while HarfBuzz asked the font for a glyph's extents since
-// the font was made: HarfBuzz takes a failed answer as an empty glyph and says nothing.
+// Whether FreeType ran out of memory while HarfBuzz asked the font for a glyph's width or extents
+// since the font was made: HarfBuzz takes a failed answer as an empty glyph and says nothing.
 bool ShaperFontFailed(hb_font_t* font);
 
 }  // namespace otpad::sheet

@@ -133,9 +133,7 @@ __attribute__((destructor)) void Finish() {
 
 extern "C" {
 
-void* malloc(std::size_t size) {
-  return Fails() ? nullptr : __libc_malloc(size);
-}
+void* malloc(std::size_t size) { return Fails() ? nullptr : __libc_malloc(size); }
 
 void* calloc(std::size_t count, std::size_t size) {
   return Fails() ? nullptr : __libc_calloc(count, size);

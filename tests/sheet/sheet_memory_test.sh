@@ -4,7 +4,9 @@
 # allocation-failure shim fails one allocation of a run, and every such run gives the whole PDF
 # (status 0, the same bytes as the run without a failure, nothing on standard error) or
 # "otpad-sheet: not enough memory", status 2 and nothing on standard output. No library is
-# spared. Two runs are swept: a small pad with every extra page and a left-to-right title, and
+# spared. cairo writes some parts of a file otherwise when an allocation fails, as a glyph's
+# characters in a span of their own rather than in the font's table: a PDF of other bytes whose
+# pages draw and read back the same (pdftoppm, pdftotext -bbox) is counted apart, and told. Two runs are swept: a small pad with every extra page and a left-to-right title, and
 # one with a title of both directions, Hebrew with points and Arabic, which FriBidi orders and
 # HarfBuzz shapes with more of the faces' tables.
 #
@@ -25,6 +27,7 @@ set -uo pipefail
 source "$(dirname "$0")/../harness.sh"
 
 sheet=$1 otpad=$2 shim=$3 every=${4:-}
+require 'SKIP: %s is missing (apt-get install poppler-utils)' pdftoppm pdftotext
 make_work
 jobs=6
 # The same run makes the same allocations only at the same addresses: some of the libraries'
@@ -50,6 +53,13 @@ run() {
   echo "$status" >"$dir/status"
 }
 
+# What a reader sees of the PDF $1: a digest of its pages drawn and of its words and their places.
+# shellcheck disable=SC2317 # run by xargs
+seen() {
+  { pdftoppm -r 50 -gray "$1" | md5sum && pdftotext -bbox "$1" - | md5sum; } 2>/dev/null |
+    paste -sd ' '
+}
+
 # One run with its Nth allocation failed; prints a line, with where the allocation was, for a
 # run that went wrong.
 # shellcheck disable=SC2317 # run by xargs
@@ -57,7 +67,12 @@ one() {
   local n=$1 dir=$case_dir/runs/$1 status problem=
   run "$dir" OTPAD_FAIL_ALLOCATION="$n" OTPAD_ALLOCATION_TRACE="$dir/trace"
   status=$(cat "$dir/status")
-  if [[ $status == 0 ]]; then
+  if [[ $status == 0 && ! -s $dir/err ]] && ! cmp -s "$dir/out" "$case_dir/reference/out" &&
+    [[ $(seen "$dir/out") == "$(cat "$case_dir/reference/seen")" ]]; then
+    echo "the same pages in other bytes"
+    rm -rf "$dir"
+    return
+  elif [[ $status == 0 ]]; then
     if ! cmp -s "$dir/out" "$case_dir/reference/out" || [[ -s $dir/err ]]; then
       problem="status 0 with $(wc -c <"$dir/out") bytes (the whole PDF has"
       problem+=" $(wc -c <"$case_dir/reference/out"))"
@@ -86,7 +101,7 @@ libcairo.so.2(+0x224f4) libcairo.so.2(+0x1f0e2) libcairo.so.2(+0x1f7bd)|cairo (1
 EOF_KNOWN
 
 "$otpad" -generate -chunks 12 >"$work/pad"
-export -f one run
+export -f one run seen
 export work sheet shim
 export same_addresses_text="${same_addresses[*]}"
 # name | the options, separated by ';'
@@ -107,6 +122,7 @@ for row in "${cases[@]}"; do
     fail "$name, without a failure: status $(cat "$case_dir/reference/status"), stderr: $(cat "$case_dir/reference/err")"
     continue
   fi
+  seen "$case_dir/reference/out" >"$case_dir/reference/seen"
   total=$(wc -l <"$case_dir/sites")
   # The Nth allocation is the same from run to run only if the runs make the same allocations.
   cmp -s "$case_dir/sites" "$case_dir/sites-again" ||
@@ -121,8 +137,8 @@ for row in "${cases[@]}"; do
   # shellcheck disable=SC2016 # expanded by the workers
   xargs -P "$jobs" -I{} bash -c 'read -ra same_addresses <<<"$same_addresses_text"; one {}' \
     <"$case_dir/chosen" >"$case_dir/outcomes"
-  grep '^known: ' "$case_dir/outcomes" | sort | uniq -c
-  grep -v '^known: ' "$case_dir/outcomes" >"$case_dir/bad"
+  grep -e '^known: ' -e '^the same pages' "$case_dir/outcomes" | sort | uniq -c
+  grep -v -e '^known: ' -e '^the same pages' "$case_dir/outcomes" >"$case_dir/bad"
   sort -n -k 2 "$case_dir/bad" | head -n 20 | while read -r line; do echo "FAIL: $name: $line"; done >&2
   wrong=$(wc -l <"$case_dir/bad")
   failures=$((failures + wrong))

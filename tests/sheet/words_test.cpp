@@ -2,11 +2,14 @@
 #include "sheet/words.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cmath>
 #include <cstddef>
+#include <fstream>
 #include <new>
-#include <numeric>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,79 @@ TEST_F(TypesetterTest, RefusesACharacterTheFacesLack) {
       EXPECT_EQ(missing.code_point, U'\u4e2d');
     }
   }
+}
+
+// Titles in many scripts are set glyph by glyph as they were before the sheet set its own words:
+// the same glyphs, in the same order and places (to a thousandth of a point), the same clusters.
+TEST_F(TypesetterTest, SetsTitlesAsTheyWereSet) {
+  std::ifstream fixture(OTPAD_SHEET_FIXTURES "/titles_as_set.txt");
+  ASSERT_TRUE(fixture) << "no " OTPAD_SHEET_FIXTURES "/titles_as_set.txt";
+  const Typesetter typesetter(fonts());
+  std::string line;
+  std::string title;
+  SetText set;
+  std::size_t run = 0;
+  std::size_t glyph = 0;
+  std::size_t cluster = 0;
+  int titles = 0;
+  const auto current = [&]() -> const GlyphRun& { return set.lines.front().at(run - 1); };
+  while (std::getline(fixture, line)) {
+    std::istringstream words(line);
+    std::string what;
+    words >> what;
+    if (what == "font") {
+      std::string file;
+      long long size = 0;
+      words >> file >> size;
+      struct stat status {};
+      const std::string path = std::string(BuiltInFontDirectory()) + "/" + file;
+      if (stat(path.c_str(), &status) != 0 || status.st_size != size) {
+        GTEST_SKIP() << path << " is not the file the titles were set with";
+      }
+    } else if (what == "title") {
+      title = line.substr(6);
+      SCOPED_TRACE(title);
+      set = typesetter.Set(title, Weight::kBold, 16);
+      ASSERT_EQ(set.lines.size(), 1U);
+      run = 0;
+      ++titles;
+    } else if (what == "width") {
+      double width = 0;
+      words >> width;
+      EXPECT_NEAR(set.width, width, 0.001) << title;
+    } else if (what == "run") {
+      std::string direction;
+      words >> direction;
+      ASSERT_LT(run, set.lines.front().size()) << title << ": fewer runs";
+      ++run;
+      glyph = 0;
+      cluster = 0;
+      EXPECT_EQ(current().flags == CAIRO_TEXT_CLUSTER_FLAG_BACKWARD, direction == "backward")
+          << title;
+      EXPECT_EQ(current().text, line.substr(5 + direction.size())) << title;
+    } else if (what == "glyph") {
+      unsigned long index = 0;
+      double x = 0;
+      double y = 0;
+      words >> index >> x >> y;
+      ASSERT_LT(glyph, current().glyphs.size()) << title << ": fewer glyphs";
+      const cairo_glyph_t& set_glyph = current().glyphs[glyph++];
+      EXPECT_EQ(set_glyph.index, index) << title << ", glyph " << glyph;
+      EXPECT_NEAR(set_glyph.x, x, 0.001) << title << ", glyph " << glyph;
+      EXPECT_NEAR(set_glyph.y, y, 0.001) << title << ", glyph " << glyph;
+    } else if (what == "cluster") {
+      int bytes = 0;
+      int glyphs = 0;
+      words >> bytes >> glyphs;
+      ASSERT_LT(cluster, current().clusters.size()) << title << ": fewer clusters";
+      const cairo_text_cluster_t& set_cluster = current().clusters[cluster++];
+      EXPECT_EQ(set_cluster.num_bytes, bytes) << title << ", cluster " << cluster;
+      EXPECT_EQ(set_cluster.num_glyphs, glyphs) << title << ", cluster " << cluster;
+    } else if (what == "end") {
+      EXPECT_EQ(run, set.lines.front().size()) << title << ": more runs";
+    }
+  }
+  EXPECT_GT(titles, 10);
 }
 
 TEST_F(TypesetterTest, SetsNothingAsAnEmptyLine) {
