@@ -51,6 +51,37 @@ bool HasTable(FT_Face face, FT_ULong tag) {
   return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == FT_Err_Ok && length > 0;
 }
 
+// Loads the glyph of `c` into the face's slot and checks that it can serve: it can be read, draws
+// inside its em square (but for the space, which draws nothing) and is as wide as the layout
+// takes it.
+std::optional<FaceDefect> CheckGlyph(FT_Face face, char32_t c, bool mono) {
+  const FT_Pos em = face->units_per_EM;
+  const FT_UInt glyph = FT_Get_Char_Index(face, c);
+  if (glyph == 0) return FaceDefect{FontDefect::kNoGlyph, c};
+  const FT_Error error =
+      FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM);
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  if (error != FT_Err_Ok) return FaceDefect{FontDefect::kUnreadableGlyph, c};
+  const FT_GlyphSlot slot = face->glyph;
+  if (c != U' ') {
+    const FT_Outline& outline = slot->outline;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || outline.n_contours <= 0 ||
+        outline.n_points <= 0) {
+      return FaceDefect{FontDefect::kNoOutline, c};
+    }
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&outline, &box);
+    if (box.xMin < -em || box.yMin < -em || box.xMax > 2 * em || box.yMax > 2 * em) {
+      return FaceDefect{FontDefect::kOutlineOutside, c};
+    }
+  }
+  const double advance = static_cast<double>(slot->metrics.horiAdvance) / static_cast<double>(em);
+  const bool fits = mono ? std::abs(advance - kMonoAdvance) <= kMonoTolerance
+                         : advance > 0 && advance <= kWidestWord;
+  if (!fits) return FaceDefect{FontDefect::kAdvance, c, 0, advance};
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::u32string_view MonoCharacters() { return kMono; }
@@ -82,42 +113,19 @@ std::optional<FaceDefect> CheckGlyphs(FT_Face face, std::u32string_view characte
       header->number_Of_HMetrics > face->num_glyphs) {
     return FaceDefect{FontDefect::kWidthTable};
   }
-  const double em = face->units_per_EM;
   std::vector<std::string> shapes;
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const char32_t c = characters[i];
-    const FT_UInt glyph = FT_Get_Char_Index(face, c);
-    if (glyph == 0) return FaceDefect{FontDefect::kNoGlyph, c};
-    const FT_Error error =
-        FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM);
-    if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
-    if (error != FT_Err_Ok) return FaceDefect{FontDefect::kUnreadableGlyph, c};
-    const FT_GlyphSlot slot = face->glyph;
-    if (c != U' ') {
-      const FT_Outline& outline = slot->outline;
-      if (slot->format != FT_GLYPH_FORMAT_OUTLINE || outline.n_contours <= 0 ||
-          outline.n_points <= 0) {
-        return FaceDefect{FontDefect::kNoOutline, c};
-      }
-      FT_BBox box{};
-      FT_Outline_Get_CBox(&outline, &box);
-      if (box.xMin < -em || box.yMin < -em || box.xMax > 2 * em || box.yMax > 2 * em) {
-        return FaceDefect{FontDefect::kOutlineOutside, c};
-      }
-      if (mono && i < kPadSymbols) {
-        std::string shape = Shape(outline);
-        for (std::size_t earlier = 0; earlier < shapes.size(); ++earlier) {
-          if (shapes[earlier] == shape) {
-            return FaceDefect{FontDefect::kSameGlyphs, characters[earlier], c};
-          }
+    if (const std::optional<FaceDefect> defect = CheckGlyph(face, c, mono)) return defect;
+    if (mono && i < kPadSymbols) {
+      std::string shape = Shape(face->glyph->outline);
+      for (std::size_t earlier = 0; earlier < shapes.size(); ++earlier) {
+        if (shapes[earlier] == shape) {
+          return FaceDefect{FontDefect::kSameGlyphs, characters[earlier], c};
         }
-        shapes.push_back(std::move(shape));
       }
+      shapes.push_back(std::move(shape));
     }
-    const double advance = static_cast<double>(slot->metrics.horiAdvance) / em;
-    const bool fits = mono ? std::abs(advance - kMonoAdvance) <= kMonoTolerance
-                           : advance > 0 && advance <= kWidestWord;
-    if (!fits) return FaceDefect{FontDefect::kAdvance, c, 0, advance};
   }
   return std::nullopt;
 }

@@ -110,7 +110,7 @@ std::string DefectText(const FaceDefect& defect) {
       return std::string(texts::kFontGlyph) + c + std::string(texts::kFontGlyphOutside);
     case FontDefect::kAdvance: {
       std::array<char, 32> em{};
-      std::snprintf(em.data(), em.size(), "%.3f", defect.advance);
+      static_cast<void>(std::snprintf(em.data(), em.size(), "%.3f", defect.advance));
       return std::string(texts::kFontGlyph) + c + std::string(texts::kFontGlyphIs) + em.data() +
              std::string(texts::kFontGlyphEm);
     }

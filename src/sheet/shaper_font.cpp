@@ -21,19 +21,19 @@ hb_user_data_key_t shaper_data_key{};
 // FreeType's own numbers of a glyph, in font units, unhinted, as the face's tables give them.
 constexpr FT_Int32 kUnscaled = FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_TRANSFORM;
 
-hb_bool_t NominalGlyph(hb_font_t*, void* data, hb_codepoint_t unicode, hb_codepoint_t* glyph,
-                       void*) {
+hb_bool_t NominalGlyph(hb_font_t* /*font*/, void* data, hb_codepoint_t unicode,
+                       hb_codepoint_t* glyph, void* /*user_data*/) {
   *glyph = FT_Get_Char_Index(static_cast<ShaperData*>(data)->face, unicode);
-  return *glyph != 0;
+  return *glyph != 0 ? 1 : 0;
 }
 
-hb_bool_t VariationGlyph(hb_font_t*, void* data, hb_codepoint_t unicode, hb_codepoint_t selector,
-                         hb_codepoint_t* glyph, void*) {
+hb_bool_t VariationGlyph(hb_font_t* /*font*/, void* data, hb_codepoint_t unicode,
+                         hb_codepoint_t selector, hb_codepoint_t* glyph, void* /*user_data*/) {
   *glyph = FT_Face_GetCharVariantIndex(static_cast<ShaperData*>(data)->face, unicode, selector);
-  return *glyph != 0;
+  return *glyph != 0 ? 1 : 0;
 }
 
-hb_position_t Advance(hb_font_t*, void* data, hb_codepoint_t glyph, void*) {
+hb_position_t Advance(hb_font_t* /*font*/, void* data, hb_codepoint_t glyph, void* /*user_data*/) {
   auto& shaper = *static_cast<ShaperData*>(data);
   FT_Fixed advance = 0;
   const FT_Error error = FT_Get_Advance(shaper.face, glyph, kUnscaled, &advance);
@@ -41,26 +41,27 @@ hb_position_t Advance(hb_font_t*, void* data, hb_codepoint_t glyph, void*) {
   return error == FT_Err_Ok ? static_cast<hb_position_t>(advance) : 0;
 }
 
-hb_bool_t Extents(hb_font_t*, void* data, hb_codepoint_t glyph, hb_glyph_extents_t* extents,
-                  void*) {
+hb_bool_t Extents(hb_font_t* /*font*/, void* data, hb_codepoint_t glyph,
+                  hb_glyph_extents_t* extents, void* /*user_data*/) {
   auto& shaper = *static_cast<ShaperData*>(data);
   const FT_Error error = FT_Load_Glyph(shaper.face, glyph, kUnscaled);
   if (error == FT_Err_Out_Of_Memory) shaper.failed = true;
-  if (error != FT_Err_Ok) return false;
+  if (error != FT_Err_Ok) return 0;
   const FT_Glyph_Metrics& metrics = shaper.face->glyph->metrics;
   extents->x_bearing = static_cast<hb_position_t>(metrics.horiBearingX);
   extents->y_bearing = static_cast<hb_position_t>(metrics.horiBearingY);
   extents->width = static_cast<hb_position_t>(metrics.width);
   extents->height = static_cast<hb_position_t>(-metrics.height);
-  return true;
+  return 1;
 }
 
-hb_bool_t FontExtents(hb_font_t*, void* data, hb_font_extents_t* extents, void*) {
+hb_bool_t FontExtents(hb_font_t* /*font*/, void* data, hb_font_extents_t* extents,
+                      void* /*user_data*/) {
   const FT_Face face = static_cast<ShaperData*>(data)->face;
   extents->ascender = face->ascender;
   extents->descender = face->descender;
   extents->line_gap = face->height - (face->ascender - face->descender);
-  return true;
+  return 1;
 }
 
 struct FuncsDeleter {

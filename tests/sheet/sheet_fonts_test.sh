@@ -21,7 +21,9 @@
 set -euo pipefail
 source "$(dirname "$0")/../harness.sh"
 
-sheet=$1 otpad=$2 unsanitized=$3 fonts=$4 surgery=$5 fontconfig_calls=$6
+sheet=$1 otpad=$2 unsanitized=$3 fonts=$4 fontconfig_calls=$6
+surgery=$5 # used by the rows of damaged files, through eval
+export surgery
 require 'SKIP: %s is missing (apt-get install poppler-utils qpdf fontconfig)' qpdf pdffonts fc-cache \
   fc-list
 faces=(DejaVuSansMono.ttf DejaVuSansMono-Bold.ttf DejaVuSans.ttf DejaVuSans-Bold.ttf)
@@ -139,6 +141,7 @@ damaged=(
   "cmap zeroed|DejaVuSans.ttf|zero cmap|its table of characters cannot be read"
   "loca past the end|DejaVuSans-Bold.ttf|fill loca ff|its glyph for U+0021 (!) draws nothing"
   "hmtx huge|DejaVuSans.ttf|fill hmtx 7f|its glyph for U+0020 is 15.937 em wide"
+  "mono glyphs of another width|DejaVuSansMono.ttf|set hmtx 12 0500|its glyph for U+0041 (A) is 0.625 em wide"
   "hhea counting more widths than glyphs|DejaVuSans.ttf|set hhea 34 ffff|its table of widths does not fit its glyphs"
   "hhea counting no width|DejaVuSansMono-Bold.ttf|set hhea 34 0000|its table of widths does not fit its glyphs"
   "OS/2 zeroed|DejaVuSans-Bold.ttf|zero OS/2|its style flags and weight are not those of its name"
@@ -194,10 +197,12 @@ environments=(
 for environment in "${environments[@]}"; do
   # shellcheck disable=SC2086 # each is several words for env
   run $environment timeout 60 "$sheet" --title "Alice to Bob"
-  whole "$status" && cmp -s "$work/out" "$work/plain.pdf" || fail "$environment: $(gave "$status")"
+  if ! whole "$status" || ! cmp -s "$work/out" "$work/plain.pdf"; then
+    fail "$environment: $(gave "$status")"
+  fi
 done
 # FC_DEBUG with a refused title: the one line, and nothing on standard output.
-run FC_DEBUG=65535 "$sheet" --title $'\u4e2d'
+run FC_DEBUG=65535 "$sheet" --title 中 # U+4E2D, which DejaVu lacks
 if ((status != 2)) || [[ -s $work/out || $(wc -l <"$work/err") != 1 ]]; then
   fail "FC_DEBUG and a refused title: $(gave "$status")"
 fi
@@ -319,8 +324,9 @@ else
   fi
   for n in 1 2; do
     run HOME=/nonexistent "${as_user[@]}" prlimit --nproc="$n" "$unsanitized"
-    whole "$status" && cmp -s "$work/out" "$work/reference.pdf" ||
+    if ! whole "$status" || ! cmp -s "$work/out" "$work/reference.pdf"; then
       fail "at most $n processes: $(gave "$status")"
+    fi
   done
 fi
 
