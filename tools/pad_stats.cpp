@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,11 +42,10 @@ constexpr std::string_view kHelp =
 int main(int argc, char** argv) {
   using namespace otpad;
   if (const auto status = tools::AnswerCommandLine(argc, argv, "pad_stats", kHelp)) return *status;
-  // Some hundreds of megabytes: on the heap, not the stack.
-  const auto counts = std::make_unique<tools::SymbolCounts>();
+  tools::SymbolCounts counts;
   const auto error = tools::ReadPadText(STDIN_FILENO, [&](std::span<const std::uint8_t> values,
                                                           std::span<const std::uint8_t> groups) {
-    tools::CountGroups(*counts, values, groups);
+    tools::CountGroups(counts, values, groups);
     return true;
   });
   if (error) {
@@ -55,15 +53,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Nothing read is nothing passed.
-  if (counts->chunks == 0) {
+  if (counts.chunks == 0) {
     WriteAll(STDERR_FILENO, {"pad_stats: the input holds no group: there is nothing to test\n"});
     return 2;
   }
-  const auto statistics = tools::Statistics(*counts);
+  const auto statistics = tools::Statistics(counts);
   const int computed = tools::Computed(statistics);
   std::string out =
-      Format("%llu symbols, %llu chunks\n", static_cast<unsigned long long>(counts->chunks * 5),
-             static_cast<unsigned long long>(counts->chunks));
+      Format("%llu symbols, %llu chunks\n", static_cast<unsigned long long>(counts.chunks * 5),
+             static_cast<unsigned long long>(counts.chunks));
   out += Format("%-44s %9s %14s  %s\n", "statistic", "degrees", "chi-square", "p");
   double smallest = 1;
   int flagged = 0;

@@ -28,6 +28,10 @@ inline constexpr double kMinExpected = 5;
 // A statistic is flagged when its p-value times the number of statistics is below this: a good
 // generator has a statistic flagged in about one run in a million.
 inline constexpr double kFlagBelow = 1e-6;
+// The whole chunks are listed, four bytes each, until there are this many; then they are counted
+// in a table of all 36^5 chunk values (483 MB), which only a longer input can fill.
+inline constexpr std::size_t kListedChunks = std::size_t{1} << 21;
+static_assert(kListedChunks < kMinExpected * kChunkCells);
 
 struct SymbolCounts {
   std::uint64_t chunks = 0;
@@ -40,8 +44,11 @@ struct SymbolCounts {
   std::vector<std::uint64_t> pairs_across = std::vector<std::uint64_t>(kLineGroups * kPairCells);
   std::vector<std::uint64_t> first_three = std::vector<std::uint64_t>(kTripleCells);
   std::vector<std::uint64_t> last_three = std::vector<std::uint64_t>(kTripleCells);
-  // In 64 bits: a long enough input has more than 2^32 copies of a chunk.
-  std::vector<std::uint64_t> whole = std::vector<std::uint64_t>(kChunkCells);
+  // The values of the whole chunks, while fewer than kListedChunks have been counted; then empty.
+  std::vector<std::uint32_t> listed;
+  // The count of each whole chunk value once kListedChunks have been counted; empty before. In
+  // 64 bits: a long enough input has more than 2^32 copies of a chunk.
+  std::vector<std::uint64_t> whole;
   bool has_previous = false;
   std::uint8_t previous_last = 0;
   std::uint8_t previous_position = 0;
@@ -68,7 +75,17 @@ inline void CountGroups(SymbolCounts& counts, std::span<const std::uint8_t> valu
     const std::size_t last = (s[2] * 36u + s[3]) * 36u + s[4];
     ++counts.first_three[first];
     ++counts.last_three[last];
-    ++counts.whole[first * kPairCells + s[3] * 36u + s[4]];
+    const auto chunk = static_cast<std::uint32_t>(first * kPairCells + s[3] * 36u + s[4]);
+    if (!counts.whole.empty()) {
+      ++counts.whole[chunk];
+    } else {
+      counts.listed.push_back(chunk);
+      if (counts.listed.size() == kListedChunks) {
+        counts.whole.resize(kChunkCells);
+        for (const std::uint32_t listed : counts.listed) ++counts.whole[listed];
+        counts.listed = {};
+      }
+    }
     counts.has_previous = true;
     counts.previous_last = s[4];
     counts.previous_position = position;
@@ -150,7 +167,8 @@ inline std::vector<Statistic> Statistics(const SymbolCounts& counts) {
   }
   statistics.push_back(UniformStatistic("first three symbols of a chunk", Row(counts.first_three)));
   statistics.push_back(UniformStatistic("last three symbols of a chunk", Row(counts.last_three)));
-  // Its 36^5 cells are summed only when there are enough chunks to fill them.
+  // Its 36^5 cells are summed only when there are enough chunks to fill them, which a list of
+  // chunks never holds.
   Statistic whole{"whole chunk", kChunkCells - 1.0};
   whole.needed = kMinExpected * kChunkCells;
   if (static_cast<double>(counts.chunks) >= whole.needed) {

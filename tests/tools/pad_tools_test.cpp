@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -246,14 +245,35 @@ TEST(PadStatistics, FlaggedAfterTheCorrectionForHowManyWereComputed) {
   }
 }
 
-// More than 2^32 copies of one chunk, about 26 GB of pad, are counted, not wrapped to none.
-TEST(PadStatistics, WholeChunkCountsGoPastTwoToTheThirtyTwo) {
-  const auto counts = std::make_unique<SymbolCounts>();
-  counts->whole[0] = 0xFFFFFFFF;
+// The whole chunks are listed until there are kListedChunks, then counted in the table of all
+// 36^5, the list's among them; and more than 2^32 copies of one chunk, about 26 GB of pad, are
+// counted, not wrapped to none.
+TEST(PadStatistics, WholeChunksListedThenCounted) {
+  const auto value_of = [](std::size_t c) { return static_cast<std::uint32_t>(c * 7919 % 1000); };
+  std::vector<std::uint8_t> values;
+  for (std::size_t c = 0; c < kListedChunks + 500; ++c) {
+    for (const std::uint32_t place : {36u * 36 * 36 * 36, 36u * 36 * 36, 36u * 36, 36u, 1u}) {
+      values.push_back(static_cast<std::uint8_t>(value_of(c) / place % 36));
+    }
+  }
+  const std::vector<std::uint8_t> places(values.size() / 5);
+  SymbolCounts counts;
+  const std::size_t before = kListedChunks - 1;
+  CountGroups(counts, std::span(values).first(before * 5), std::span(places).first(before));
+  EXPECT_TRUE(counts.whole.empty());
+  EXPECT_EQ(counts.listed.size(), before);
+  CountGroups(counts, std::span(values).subspan(before * 5), std::span(places).subspan(before));
+  EXPECT_TRUE(counts.listed.empty());
+  ASSERT_EQ(counts.whole.size(), kChunkCells);
+  std::vector<std::uint64_t> want(kChunkCells);
+  for (std::size_t c = 0; c < places.size(); ++c) ++want[value_of(c)];
+  EXPECT_EQ(counts.whole, want);
+
+  counts.whole[0] = 0xFFFFFFFF;
   const std::array<std::uint8_t, 5> chunk{};
   const std::array<std::uint8_t, 1> place{};
-  CountGroups(*counts, chunk, place);
-  EXPECT_EQ(counts->whole[0], std::uint64_t{1} << 32);
+  CountGroups(counts, chunk, place);
+  EXPECT_EQ(counts.whole[0], std::uint64_t{1} << 32);
 }
 
 // A source of symbols: the value at position p (0 to 4) of a chunk, given the chunk so far and
@@ -297,9 +317,9 @@ Findings Examine(const std::string& pad) {
   for (const char b : bits) ++bytes[static_cast<unsigned char>(b)];
   Findings findings;
   findings.byte_p = ChiSquareTail(ChiSquareUniform(std::span<const std::uint64_t>(bytes)), 255);
-  const auto counts = std::make_unique<SymbolCounts>();
-  CountGroups(*counts, scanned.values, scanned.group_positions);
-  const auto statistics = Statistics(*counts);
+  SymbolCounts counts;
+  CountGroups(counts, scanned.values, scanned.group_positions);
+  const auto statistics = Statistics(counts);
   for (const Statistic& s : statistics) {
     if (!std::isnan(s.p)) findings.computed.insert(s.name);
     if (Flagged(s, Computed(statistics))) findings.flagged.insert(s.name);
