@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pad_stats: the symbol-level tests of pad text on standard input, one chi-square statistic a
-// line. Status 0 when none is flagged, 1 when one is, 2 when the input is not pad text or holds
-// no group, 3 when standard output could not be written.
+// line. Status 0 when none is flagged, 1 when one is, 2 when the input is not pad text or too
+// little to test, 3 when standard output could not be written.
 
 #include "pad_stats.h"
 
@@ -33,9 +33,10 @@ constexpr std::string_view kHelp =
     "separator, the first and the last three symbols of a chunk (36^3 cells) and the whole\n"
     "chunk (36^5 cells). A statistic is computed once each of its cells expects 5 counts (for\n"
     "the whole chunk, 302,330,880 chunks) and flagged when its p-value times the number of\n"
-    "statistics computed is below 1e-6. Status 0: none flagged; 1: one was; 2: the input is\n"
-    "not pad text, or holds no group to test; 3: standard output could not be written, so\n"
-    "the findings are lost.\n";
+    "statistics computed is below 1e-6. Every statistic but the whole chunk must be computed,\n"
+    "so the input must hold 233,280 chunks (1,166,400 symbols) at the least, in whole lines;\n"
+    "less is refused. Status 0: none flagged; 1: one was; 2: the input is not pad text, or\n"
+    "too little to test; 3: standard output could not be written, so the findings are lost.\n";
 
 }  // namespace
 
@@ -52,12 +53,25 @@ int main(int argc, char** argv) {
     WriteAll(STDERR_FILENO, {"pad_stats: ", PadFaultText(*error), "\n"});
     return 2;
   }
-  // Nothing read is nothing passed.
+  // Nothing read is nothing passed, and too little is no pass either.
   if (counts.chunks == 0) {
     WriteAll(STDERR_FILENO, {"pad_stats: the input holds no group: there is nothing to test\n"});
     return 2;
   }
   const auto statistics = tools::Statistics(counts);
+  if (const auto too_little = tools::TooLittleToTest(counts.chunks, statistics)) {
+    const tools::Statistic* const s = too_little->statistic;
+    const std::string why =
+        s == nullptr
+            ? Format("the input holds %llu of the %llu chunks (%llu symbols) the statistics need",
+                     static_cast<unsigned long long>(too_little->chunks),
+                     static_cast<unsigned long long>(tools::kLeastChunks),
+                     static_cast<unsigned long long>(tools::kLeastChunks * kGroupSymbols))
+            : Format("%s has %.0f of the %.0f counts it needs", s->name.c_str(), s->counts,
+                     s->needed);
+    WriteAll(STDERR_FILENO, {"pad_stats: too little to test: ", why, "\n"});
+    return 2;
+  }
   const int computed = tools::Computed(statistics);
   std::string out =
       Format("%llu symbols, %llu chunks\n", static_cast<unsigned long long>(counts.chunks * 5),

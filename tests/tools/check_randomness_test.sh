@@ -12,7 +12,7 @@ source "$(dirname "$0")/../harness.sh"
 build=$1 check_randomness=$2
 make_work
 
-# Build trees: the real programs; none; an otpad whose pads end after three lines, and a
+# Build trees: the real programs; none; an otpad whose pads end after 24,000 lines, and a
 # pad_stats that fails.
 mkdir -p "$work/good/tools" "$work/none" "$work/short/tools" "$work/failing/tools"
 for tree in good short failing; do
@@ -23,7 +23,7 @@ for tree in good short; do ln -s "$build/tools/pad2bits" "$work/$tree/tools/pad2
 rm "$work/short/otpad" "$work/failing/tools/pad_stats"
 cat >"$work/short/otpad" <<'EOF_OTPAD'
 #!/bin/sh
-for line in 1 2 3; do echo "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN"; done
+yes "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN" | head -n 24000
 exit 1
 EOF_OTPAD
 printf '#!/bin/sh\necho "pad_stats: broken" >&2\nexit 3\n' >"$work/failing/tools/pad_stats"
@@ -76,11 +76,11 @@ done
 
 # A source that ends early, and a battery that fails: the one line names the battery and what
 # went wrong, and no table is written.
-cr --build "$work/short" --batteries stats --symbols 1000
+cr --build "$work/short" --batteries stats --symbols 2000000
 [[ $status == 2 && ! -s $work/out &&
-  $(complaint) == "check-randomness: stats on otpad: read 150 symbols of 1000; see $work/short/runs/"* ]] ||
+  $(complaint) == "check-randomness: stats on otpad: read 1200000 symbols of 2000000; see $work/short/runs/"* ]] ||
   fail "a source that ends early: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
-cr --build "$work/failing" --batteries stats --symbols 1000
+cr --build "$work/failing" --batteries stats --symbols 1166400
 [[ $status == 2 && ! -s $work/out &&
   $(complaint) == "check-randomness: stats on otpad: pad_stats ended with status 3: pad_stats: broken; see "* ]] ||
   fail "a failing battery: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
@@ -88,7 +88,7 @@ cr --build "$work/failing" --batteries stats --symbols 1000
 # Whole lines of 50 symbols, as many as pad_stats read, for otpad and the reference alike; the
 # mod36 source too.
 for source in otpad mod36; do
-  for symbols in 1000 1001; do
+  for symbols in 1166400 1166401; do
     cr --build "$work/good" --batteries stats --symbols "$symbols" --source "$source"
     read_symbols=$((symbols + 49 - (symbols + 49) % 50))
     rows=$(grep -cE "^stats +($source|reference) +$read_symbols sym +[1-9][0-9]* " "$work/out")
@@ -97,15 +97,15 @@ for source in otpad mod36; do
   done
 done
 
-# ent: the bytes it counted, and a source that ends early (three lines of pad are 89 bytes of
-# bits) refused.
+# ent: the bytes it counted, and a source that ends early (24,000 lines of pad are 714,000 bytes
+# of bits) refused.
 if command -v ent >/dev/null; then
   cr --build "$work/good" --batteries ent --bytes 5000
   [[ $status == 0 && $(grep -cE "^ent +(otpad|reference) +5000 +1 " "$work/out") == 2 ]] ||
     fail "--batteries ent --bytes 5000: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
-  cr --build "$work/short" --batteries ent --bytes 5000
+  cr --build "$work/short" --batteries ent --bytes 1000000
   [[ $status == 2 && ! -s $work/out &&
-    $(complaint) == "check-randomness: ent on otpad: read 89 bytes of 5000; see "* ]] ||
+    $(complaint) == "check-randomness: ent on otpad: read 714000 bytes of 1000000; see "* ]] ||
     fail "ent on a source that ends early: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
 else
   echo "not checked: the ent battery (apt-get install ent)"

@@ -276,6 +276,50 @@ TEST(PadStatistics, WholeChunksListedThenCounted) {
   EXPECT_EQ(counts.whole[0], std::uint64_t{1} << 32);
 }
 
+// Below kLeastChunks of whole lines there is too little to test; from it, every statistic but the
+// whole chunk is computed, unless lines of fewer groups leave one short.
+TEST(PadStatistics, TooLittleToTestBelowTheLeastChunks) {
+  std::mt19937_64 engine(7);
+  struct Case {
+    std::uint64_t chunks;
+    int line_groups;
+    bool too_few_chunks;
+    const char* short_statistic;  // the one named, if any
+  };
+  const Case cases[] = {
+      {1, 10, true, nullptr},
+      {kLeastChunks - 1, 10, true, nullptr},
+      {kLeastChunks, 10, false, nullptr},
+      {kLeastChunks, 1, false, "symbols of chunk 2 of a line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.chunks << " chunks, " << c.line_groups << " a line");
+    std::vector<std::uint8_t> values(c.chunks * 5);
+    for (std::uint8_t& v : values) v = static_cast<std::uint8_t>(engine() % 36);
+    std::vector<std::uint8_t> places(c.chunks);
+    for (std::size_t g = 0; g < places.size(); ++g) places[g] = g % c.line_groups;
+    SymbolCounts counts;
+    CountGroups(counts, values, places);
+    const std::vector<Statistic> statistics = Statistics(counts);
+    const auto too_little = TooLittleToTest(counts.chunks, statistics);
+    if (!c.too_few_chunks && c.short_statistic == nullptr) {
+      EXPECT_FALSE(too_little);
+      EXPECT_EQ(Computed(statistics), 33);
+      continue;
+    }
+    ASSERT_TRUE(too_little);
+    EXPECT_EQ(too_little->chunks, c.chunks);
+    if (c.short_statistic == nullptr) {
+      EXPECT_EQ(too_little->statistic, nullptr);
+    } else {
+      ASSERT_NE(too_little->statistic, nullptr);
+      EXPECT_EQ(too_little->statistic->name, c.short_statistic);
+      EXPECT_EQ(too_little->statistic->counts, 0);
+      EXPECT_EQ(too_little->statistic->needed, 180);
+    }
+  }
+}
+
 // A source of symbols: the value at position p (0 to 4) of a chunk, given the chunk so far and
 // the last symbol of the chunk before.
 using Source = std::function<int(std::mt19937_64&, const std::array<int, 5>&, int p, int before)>;
