@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The commands' side of pad2bits and pad_stats: exact bytes out for pad text, and for anything
 # else a message with line and column on standard error, status 2 and nothing on standard output;
-# too little to test is refused.
+# an input that cannot be read is said to be so, and too little to test is refused.
 #
 #   pad2bits_test.sh PAD2BITS PAD_STATS
 set -uo pipefail
@@ -41,6 +41,22 @@ ABCDE FGHIJ\n|line 1, column 12: expected a space after the group, found a line 
 ABCDE \nFGHI JKLMN \n|line 2, column 1: this group has 4 symbols, not 5
 ABCDE \r\n|line 1, column 7: a carriage return is not one of the pad's symbols A-Z and 0-9 (a pad has Unix line ends)
 ABCDE FG|line 1, column 7: this group has 2 symbols, not 5
+EOF_CASES
+
+# A read that fails is no fault in the pad: standard input | the message after the program's name
+while IFS='|' read -r input want; do
+  for tool in pad2bits pad_stats; do
+    case $input in
+      directory) "${!tool}" </ >"$work/out" 2>"$work/err" ;;
+      closed) "${!tool}" <&- >"$work/out" 2>"$work/err" ;;
+    esac
+    status=$?
+    [[ $status == 2 && ! -s $work/out && $(cat "$work/err") == "$tool: $want" ]] ||
+      fail "$tool on a $input: status $status, stdout $(wc -c <"$work/out") bytes, stderr: $(cat "$work/err")"
+  done
+done <<'EOF_CASES'
+directory|cannot read standard input: is a directory
+closed|cannot read standard input: bad file descriptor
 EOF_CASES
 
 # A refusal far into the input, read from a pipe: the pieces read well before it reach standard

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "chi_square.h"
@@ -62,95 +63,94 @@ std::string Hex(std::string_view bytes) {
   return hex;
 }
 
-// The reader hands out whole groups only, however the input falls into pieces, and all of them.
-TEST(PadText, ReadsWholeGroupsFromAStream) {
-  std::string text;
-  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
-  while (text.size() < (std::size_t{5} << 20)) text += line + "ABCDE FGHIJ KLM99 \n";
-  const int fd = memfd_create("pad", 0);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+// What ReadPadText hands out of `text`, read from a file, and how it ends.
+struct Streamed {
   std::vector<std::uint8_t> values;
-  std::vector<std::uint8_t> positions;
+  std::vector<std::uint8_t> group_positions;
   int pieces = 0;
-  const auto error =
+  std::optional<PadTextFailure> failure;
+};
+
+Streamed Stream(const std::string& text) {
+  Streamed streamed;
+  const int fd = memfd_create("pad", 0);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  streamed.failure =
       ReadPadText(fd, [&](std::span<const std::uint8_t> v, std::span<const std::uint8_t> g) {
         EXPECT_EQ(v.size(), 5 * g.size());
-        values.insert(values.end(), v.begin(), v.end());
-        positions.insert(positions.end(), g.begin(), g.end());
-        ++pieces;
+        streamed.values.insert(streamed.values.end(), v.begin(), v.end());
+        streamed.group_positions.insert(streamed.group_positions.end(), g.begin(), g.end());
+        ++streamed.pieces;
         return true;
       });
   close(fd);
-  ASSERT_FALSE(error) << PadFaultText(*error);
-  EXPECT_GT(pieces, 4);
+  return streamed;
+}
+
+// The fault that ended a stream, or a failure of the test.
+PadFault FaultOf(const Streamed& streamed) {
+  EXPECT_TRUE(streamed.failure && std::holds_alternative<PadFault>(*streamed.failure));
+  return streamed.failure && std::holds_alternative<PadFault>(*streamed.failure)
+             ? std::get<PadFault>(*streamed.failure)
+             : PadFault{0, 0, "no fault"};
+}
+
+const std::string kLine = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// The reader hands out whole groups only, however the input falls into pieces, and all of them.
+TEST(PadText, ReadsWholeGroupsFromAStream) {
+  std::string text;
+  while (text.size() < (std::size_t{5} << 20)) text += kLine + "ABCDE FGHIJ KLM99 \n";
+  const Streamed streamed = Stream(text);
+  ASSERT_FALSE(streamed.failure) << PadFaultText(FaultOf(streamed));
+  EXPECT_GT(streamed.pieces, 4);
   const Scanned whole = Scan(text);
-  EXPECT_EQ(values, whole.values);
-  EXPECT_EQ(positions, whole.group_positions);
+  EXPECT_EQ(streamed.values, whole.values);
+  EXPECT_EQ(streamed.group_positions, whole.group_positions);
 }
 
 // A character at a fault that the reading's pieces cut in two is named whole, as the reader names
 // it in a text that comes at once; and nothing is handed out from the piece with the fault.
 TEST(PadText, NamesACharacterCutBetweenTwoPieces) {
-  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
   std::string text;
-  while (text.size() + line.size() < (std::size_t{1} << 20)) text += line;
-  text += std::string((std::size_t{1} << 20) - 1 - text.size(), '\n');
+  while (text.size() + kLine.size() < kPiece) text += kLine;
+  text += std::string(kPiece - 1 - text.size(), '\n');
   text +=
       "\xC3\x89"
       "BCDE \n";
-  const int fd = memfd_create("pad", 0);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-  int pieces = 0;
-  const auto error =
-      ReadPadText(fd, [&](std::span<const std::uint8_t>, std::span<const std::uint8_t>) {
-        ++pieces;
-        return true;
-      });
-  close(fd);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(PadFaultText(*error), PadFaultText(*Scan(text).error));
-  EXPECT_EQ(error->what, "U+00C9 is not one of the pad's symbols A-Z and 0-9");
-  EXPECT_EQ(pieces, 0);
+  const Streamed streamed = Stream(text);
+  EXPECT_EQ(PadFaultText(FaultOf(streamed)), PadFaultText(*Scan(text).error));
+  EXPECT_EQ(FaultOf(streamed).what, "U+00C9 is not one of the pad's symbols A-Z and 0-9");
+  EXPECT_EQ(streamed.pieces, 0);
 }
 
 // A group that runs on past its piece is refused where it began: nothing of the piece it began
 // in, nor after, is handed out, though the piece after that reads without a fault.
 TEST(PadText, HoldsThePieceWhereALongGroupBegan) {
-  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
   std::string lines;
-  while (lines.size() + line.size() < (std::size_t{1} << 20) - 100) lines += line;
+  while (lines.size() + kLine.size() < kPiece - 100) lines += kLine;
+  const std::size_t lines_groups = lines.size() / kLine.size() * 10;
   const std::string long_group(3'000'000, 'A');
   struct Case {
+    const char* name;
     std::string text;
     std::size_t handed_out;  // groups
   };
   const Case cases[] = {
-      {long_group, 0},
-      {"ABCDE " + long_group + "\n", 0},
-      // Began in the first piece: held whole.
-      {lines + long_group + " \n", 0},
-      // Began in the second: the first piece's groups go out.
-      {lines + std::string(200, '\n') + long_group + " \n", lines.size() / line.size() * 10},
+      {"a long group alone", long_group, 0},
+      {"a long group after a group", "ABCDE " + long_group + "\n", 0},
+      {"a long group that began in the first piece", lines + long_group + " \n", 0},
+      {"a long group that began in the second piece",
+       lines + std::string(200, '\n') + long_group + " \n", lines_groups},
   };
   for (const Case& c : cases) {
-    const int fd = memfd_create("pad", 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
-    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-    std::size_t groups = 0;
-    const auto error =
-        ReadPadText(fd, [&](std::span<const std::uint8_t>, std::span<const std::uint8_t> g) {
-          groups += g.size();
-          return true;
-        });
-    close(fd);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(PadFaultText(*error), PadFaultText(*Scan(c.text).error));
-    EXPECT_EQ(groups, c.handed_out) << c.text.size() << " bytes";
+    SCOPED_TRACE(c.name);
+    const Streamed streamed = Stream(c.text);
+    EXPECT_EQ(PadFaultText(FaultOf(streamed)), PadFaultText(*Scan(c.text).error));
+    EXPECT_EQ(streamed.group_positions.size(), c.handed_out);
   }
 }
 
