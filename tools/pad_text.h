@@ -31,12 +31,15 @@ struct ReadFailed {
 using PadTextFailure = std::variant<PadFault, ReadFailed>;
 
 // Reads pad text from `fd` to its end, a piece at a time, and calls on_piece(values, places), two
-// spans of std::uint8_t (see PadGroups), with whole groups only, once the piece after them (or the
-// end of the input) has been read without fault: so the pieces handed out never include the one
-// with a fault, nor an input that ends badly. A group that runs on past its piece is held with
-// the groups of its piece until it ends, since a fault found at its end lies where it began.
-// on_piece returns false to stop the reading early. Returns the first fault of the input read,
-// or the failure of a read; memory that runs out throws std::bad_alloc.
+// spans of std::uint8_t (see PadGroups), with whole groups only: the groups of a piece, those whose
+// separator it holds, once it is known to hold no fault. A fault found in the next piece may lie
+// in it still, since a group is refused where it began; so a piece's groups go out once the next
+// piece has been read without fault (or the input has ended well), and a group that runs on past
+// the next piece holds them back until it ends. A group whose last symbol ends a piece belongs to
+// the next, which holds its separator. The pieces handed out never include the one with a fault,
+// nor an input that ends badly. on_piece returns false to stop the reading early. Returns the
+// first fault of the input read, or the failure of a read; memory that runs out throws
+// std::bad_alloc.
 template <typename OnPiece>
 std::optional<PadTextFailure> ReadPadText(int fd, OnPiece on_piece) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
@@ -74,8 +77,9 @@ std::optional<PadTextFailure> ReadPadText(int fd, OnPiece on_piece) {
       }
       return *reader.Finish();
     }
-    // A group still open has been appended once it had five symbols; one that began in an
-    // earlier piece holds that piece's groups, which are the ones ready, back.
+    // A group still open has been appended once it had five symbols, but its separator is yet to
+    // come: it goes out with the next piece. One that began in an earlier piece holds that
+    // piece's groups, which are the ones ready, back.
     const std::uint64_t open = reader.open_group_length();
     if (open > got.bytes) continue;
     if (ready_groups > 0 && !hand_out(ready_groups)) return std::nullopt;

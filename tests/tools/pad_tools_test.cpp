@@ -127,12 +127,16 @@ TEST(PadText, NamesACharacterCutBetweenTwoPieces) {
   EXPECT_EQ(streamed.pieces, 0);
 }
 
-// A group that runs on past its piece is refused where it began: nothing of the piece it began
-// in, nor after, is handed out, though the piece after that reads without a fault.
-TEST(PadText, HoldsThePieceWhereALongGroupBegan) {
+// A fault is refused where it lies, and nothing of the piece it lies in, nor after, is handed
+// out, though it may be found a piece or more later: a group that runs on past its piece is
+// refused where it began, and a group whose last symbol ends a piece has its separator, and so
+// its end, in the next.
+TEST(PadText, HoldsThePieceWhereAFaultLies) {
   std::string lines;
   while (lines.size() + kLine.size() < kPiece - 100) lines += kLine;
   const std::size_t lines_groups = lines.size() / kLine.size() * 10;
+  // The lines, then empty lines up to a group whose last symbol is the first piece's last byte.
+  const std::string cut_group = lines + std::string(kPiece - 5 - lines.size(), '\n') + "ABCDE";
   const std::string long_group(3'000'000, 'A');
   struct Case {
     const char* name;
@@ -145,6 +149,9 @@ TEST(PadText, HoldsThePieceWhereALongGroupBegan) {
       {"a long group that began in the first piece", lines + long_group + " \n", 0},
       {"a long group that began in the second piece",
        lines + std::string(200, '\n') + long_group + " \n", lines_groups},
+      {"a group cut at the piece's end, then a long group", cut_group + " " + long_group + " \n",
+       lines_groups},
+      {"a group cut at the piece's end, one symbol too long", cut_group + "A \n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
