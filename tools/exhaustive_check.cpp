@@ -18,6 +18,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,8 +83,10 @@ constexpr std::string_view kUsage =
     "              must still come exactly 71 times, and no other value at all: a quick run,\n"
     "              not the whole check\n"
     "\n"
-    "Status 0: every loop passed; 1: one failed; 2: a bad command line; 3: standard output\n"
-    "could not be written, so the verdict is lost.\n";
+    "Status 0: every loop passed; 1: one failed; 2: a bad command line, or memory ran out;\n"
+    "3: standard output could not be written, so the verdict is lost.\n";
+
+constexpr std::string_view kName = "exhaustive_check";
 
 struct SliceResult {
   std::uint64_t chunks = 0;  // counted, sentinels not included
@@ -148,7 +153,7 @@ SliceResult RunSlice(int slice, std::uint64_t end_word, otpad::ChunkLoop loop,
 
 // The words of the first `checked` values through `loop` on up to `threads` threads, this one
 // among them: appends the loop's lines to `out`, each after the loop's name, and returns whether
-// it passed.
+// it passed. What any of its threads throws (std::bad_alloc) is thrown here, once all have ended.
 bool CheckLoop(const NamedLoop& named, std::uint64_t checked, unsigned threads, std::string& out) {
   const std::uint64_t end_word = FirstWordOf(checked);
   const std::string prefix = std::string(named.name) + " loop: ";
@@ -157,11 +162,24 @@ bool CheckLoop(const NamedLoop& named, std::uint64_t checked, unsigned threads, 
   std::atomic<int> next_slice{0};
   std::atomic<std::uint64_t> chunks{0};
   std::vector<std::string> faults(kSlices);
+  // The first exception of any thread: the others stop at their next slice.
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+  const auto keep_failure = [&] {
+    const std::lock_guard lock(failure_mutex);
+    if (!failure) failure = std::current_exception();
+    failed = true;
+  };
   const auto work = [&] {
-    for (int slice; (slice = next_slice.fetch_add(1)) < kSlices;) {
-      SliceResult result = RunSlice(slice, end_word, named.loop, counts);
-      chunks += result.chunks;
-      faults[slice] = std::move(result.fault);
+    try {
+      for (int slice; !failed && (slice = next_slice.fetch_add(1)) < kSlices;) {
+        SliceResult result = RunSlice(slice, end_word, named.loop, counts);
+        chunks += result.chunks;
+        faults[slice] = std::move(result.fault);
+      }
+    } catch (...) {
+      keep_failure();
     }
   };
   unsigned ran_on = 1;
@@ -173,10 +191,13 @@ bool CheckLoop(const NamedLoop& named, std::uint64_t checked, unsigned threads, 
     } catch (const std::system_error&) {
       // No more threads may start (a limit on the user's processes, say): the check runs on
       // those that did.
+    } catch (...) {
+      keep_failure();
     }
     ran_on += static_cast<unsigned>(workers.size());
     work();
   }
+  if (failure) std::rethrow_exception(failure);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -242,21 +263,19 @@ std::optional<std::uint64_t> ValueCount(std::string_view text) {
   return count;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   using otpad::WriteAll;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
     const int error = WriteAll(STDOUT_FILENO, {kUsage});
-    return error == 0 ? 0 : otpad::tools::OutputLost("exhaustive_check", error);
+    return error == 0 ? 0 : otpad::tools::OutputLost(kName, error);
   }
   std::uint64_t checked = kValues;
   if (args.size() == 2 && args[0] == "--values" && ValueCount(args[1])) {
     checked = *ValueCount(args[1]);
   } else if (!args.empty()) {
     WriteAll(STDERR_FILENO, {kUsage});
-    return 2;
+    return otpad::tools::kNotTested;
   }
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
 
@@ -276,7 +295,17 @@ int main(int argc, char** argv) {
   out += failed.empty() ? "every chunk loop this machine runs (" + ran + "): PASSED\n"
                         : "chunk loops that failed: " + failed + " (of " + ran + "): FAILED\n";
   if (const int error = WriteAll(STDOUT_FILENO, {out}); error != 0) {
-    return otpad::tools::OutputLost("exhaustive_check", error);
+    return otpad::tools::OutputLost(kName, error);
   }
   return failed.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return otpad::tools::NotEnoughMemory(kName);
+  }
 }

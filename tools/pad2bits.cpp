@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,27 +35,36 @@ constexpr std::string_view kHelp =
     "Input that is not pad text is refused with its line and column and status 2. The input is\n"
     "read and checked a megabyte at a time, and only checked pieces are written out: a fault\n"
     "in the first megabyte leaves standard output empty. Status 0: all the bits were written;\n"
-    "2: the input is not pad text; 3: standard output could not be written.\n";
+    "2: the input is not pad text or could not be read, or memory ran out; 3: standard output\n"
+    "could not be written.\n";
 
-}  // namespace
+constexpr std::string_view kName = "pad2bits";
 
-int main(int argc, char** argv) {
+int Run() {
   using namespace otpad;
-  if (const auto status = tools::AnswerCommandLine(argc, argv, "pad2bits", kHelp)) return *status;
   tools::BitCarry carry;
   std::string out;
   int write_error = 0;
-  const auto error = tools::ReadPadText(
+  const auto failure = tools::ReadPadText(
       STDIN_FILENO, [&](std::span<const std::uint8_t> values, std::span<const std::uint8_t>) {
         out.clear();
         tools::AppendBits(carry, values, out);
         write_error = WriteAll(STDOUT_FILENO, {out});
         return write_error == 0;
       });
-  if (error) {
-    WriteAll(STDERR_FILENO, {"pad2bits: ", PadFaultText(*error), "\n"});
-    return 2;
-  }
-  if (write_error != 0) return tools::OutputLost("pad2bits", write_error);
+  if (failure) return tools::PadTextUnread(kName, *failure);
+  if (write_error != 0) return tools::OutputLost(kName, write_error);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace otpad;
+  try {
+    if (const auto status = tools::AnswerCommandLine(argc, argv, kName, kHelp)) return *status;
+    return Run();
+  } catch (const std::bad_alloc&) {
+    return tools::NotEnoughMemory(kName);
+  }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,16 @@ inline constexpr double kMinExpected = 5;
 // A statistic is flagged when its p-value times the number of statistics is below this: a good
 // generator has a statistic flagged in about one run in a million.
 inline constexpr double kFlagBelow = 1e-6;
+// The fewest chunks that give every statistic but the whole chunk's enough counts, in pad text of
+// whole lines: the three-symbol tables count one a chunk in 36^3 cells, and need most. Below it
+// there is too little to test; the whole chunk needs 1296 times as many, and a verdict is given
+// without it.
+inline constexpr std::uint64_t kLeastChunks =
+    static_cast<std::uint64_t>(kMinExpected) * kTripleCells;
+// The whole chunks are listed, four bytes each, until there are this many; then they are counted
+// in a table of all 36^5 chunk values (483 MB), which only a longer input can fill.
+inline constexpr std::size_t kListedChunks = std::size_t{1} << 21;
+static_assert(kListedChunks < kMinExpected * kChunkCells);
 
 struct SymbolCounts {
   std::uint64_t chunks = 0;
@@ -40,8 +51,11 @@ struct SymbolCounts {
   std::vector<std::uint64_t> pairs_across = std::vector<std::uint64_t>(kLineGroups * kPairCells);
   std::vector<std::uint64_t> first_three = std::vector<std::uint64_t>(kTripleCells);
   std::vector<std::uint64_t> last_three = std::vector<std::uint64_t>(kTripleCells);
-  // In 64 bits: a long enough input has more than 2^32 copies of a chunk.
-  std::vector<std::uint64_t> whole = std::vector<std::uint64_t>(kChunkCells);
+  // The values of the whole chunks, while fewer than kListedChunks have been counted; then empty.
+  std::vector<std::uint32_t> listed;
+  // The count of each whole chunk value once kListedChunks have been counted; empty before. In
+  // 64 bits: a long enough input has more than 2^32 copies of a chunk.
+  std::vector<std::uint64_t> whole;
   bool has_previous = false;
   std::uint8_t previous_last = 0;
   std::uint8_t previous_position = 0;
@@ -68,7 +82,17 @@ inline void CountGroups(SymbolCounts& counts, std::span<const std::uint8_t> valu
     const std::size_t last = (s[2] * 36u + s[3]) * 36u + s[4];
     ++counts.first_three[first];
     ++counts.last_three[last];
-    ++counts.whole[first * kPairCells + s[3] * 36u + s[4]];
+    const auto chunk = static_cast<std::uint32_t>(first * kPairCells + s[3] * 36u + s[4]);
+    if (!counts.whole.empty()) {
+      ++counts.whole[chunk];
+    } else {
+      counts.listed.push_back(chunk);
+      if (counts.listed.size() == kListedChunks) {
+        counts.whole.resize(kChunkCells);
+        for (const std::uint32_t listed : counts.listed) ++counts.whole[listed];
+        counts.listed = {};
+      }
+    }
     counts.has_previous = true;
     counts.previous_last = s[4];
     counts.previous_position = position;
@@ -82,16 +106,18 @@ struct Statistic {
   double chi_square = std::numeric_limits<double>::quiet_NaN();
   double p = std::numeric_limits<double>::quiet_NaN();  // NaN: too few counts to compute it
   double needed = 0;                                    // how many counts it would need
+  double counts = 0;                                    // how many it has
+  // Whether a verdict can be given without it: the whole chunk's, which needs 36^5 * 5 chunks.
+  bool optional = false;
 };
 
 // The statistic of `cells` against equal probabilities, if every cell expects kMinExpected.
 template <typename Count>
 Statistic UniformStatistic(std::string name, std::span<const Count> cells) {
   Statistic statistic{std::move(name), static_cast<double>(cells.size() - 1)};
-  double total = 0;
-  for (const Count n : cells) total += static_cast<double>(n);
+  for (const Count n : cells) statistic.counts += static_cast<double>(n);
   statistic.needed = kMinExpected * static_cast<double>(cells.size());
-  if (total < statistic.needed) return statistic;
+  if (statistic.counts < statistic.needed) return statistic;
   statistic.chi_square = ChiSquareUniform(cells);
   statistic.p = ChiSquareTail(statistic.chi_square, statistic.degrees);
   return statistic;
@@ -109,6 +135,7 @@ inline Statistic TopBlockShare(const SymbolCounts& counts) {
   }
   Statistic statistic{"share of 32-35 (digits 6-9)", 1};
   statistic.needed = kMinExpected * 9;
+  statistic.counts = all;
   if (all < statistic.needed) return statistic;
   const double expected_top = all * 4 / 36;
   const double expected_rest = all - expected_top;
@@ -150,14 +177,31 @@ inline std::vector<Statistic> Statistics(const SymbolCounts& counts) {
   }
   statistics.push_back(UniformStatistic("first three symbols of a chunk", Row(counts.first_three)));
   statistics.push_back(UniformStatistic("last three symbols of a chunk", Row(counts.last_three)));
-  // Its 36^5 cells are summed only when there are enough chunks to fill them.
+  // Its 36^5 cells are summed only when there are enough chunks to fill them, which a list of
+  // chunks never holds.
   Statistic whole{"whole chunk", kChunkCells - 1.0};
   whole.needed = kMinExpected * kChunkCells;
-  if (static_cast<double>(counts.chunks) >= whole.needed) {
-    whole = UniformStatistic("whole chunk", Row(counts.whole));
-  }
+  whole.counts = static_cast<double>(counts.chunks);
+  if (whole.counts >= whole.needed) whole = UniformStatistic("whole chunk", Row(counts.whole));
+  whole.optional = true;
   statistics.push_back(whole);
   return statistics;
+}
+
+// What keeps `statistics` of `chunks` chunks from a verdict: too few chunks (below kLeastChunks),
+// or else the first statistic that is not optional and has too few counts (lines of fewer than
+// ten groups leave some short).
+struct TooLittle {
+  std::uint64_t chunks;
+  const Statistic* statistic;  // null when there are too few chunks
+};
+inline std::optional<TooLittle> TooLittleToTest(std::uint64_t chunks,
+                                                const std::vector<Statistic>& statistics) {
+  if (chunks < kLeastChunks) return TooLittle{chunks, nullptr};
+  for (const Statistic& s : statistics) {
+    if (!s.optional && std::isnan(s.p)) return TooLittle{chunks, &s};
+  }
+  return std::nullopt;
 }
 
 // The statistics that could be computed.

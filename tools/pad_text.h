@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "pad_definitions/pad_reader.h"
@@ -21,15 +22,26 @@ namespace otpad::tools {
 
 inline constexpr PadReading kPadText{.rule = PadRule::kExact};
 
+// A read of the input that failed: the errno of the call.
+struct ReadFailed {
+  int error;
+};
+
+// Why pad text could not be read to its end: a fault in the text, or a read that failed.
+using PadTextFailure = std::variant<PadFault, ReadFailed>;
+
 // Reads pad text from `fd` to its end, a piece at a time, and calls on_piece(values, places), two
-// spans of std::uint8_t (see PadGroups), with whole groups only, once the piece after them (or the
-// end of the input) has been read without fault: so the pieces handed out never include the one
-// with a fault, nor an input that ends badly. A group that runs on past its piece is held with
-// the groups of its piece until it ends, since a fault found at its end lies where it began.
-// on_piece returns false to stop the reading early. Returns the first fault of the input read,
-// or the failure of a read.
+// spans of std::uint8_t (see PadGroups), with whole groups only: the groups of a piece, those whose
+// separator it holds, once it is known to hold no fault. A fault found in the next piece may lie
+// in it still, since a group is refused where it began; so a piece's groups go out once the next
+// piece has been read without fault (or the input has ended well), and a group that runs on past
+// the next piece holds them back until it ends. A group whose last symbol ends a piece belongs to
+// the next, which holds its separator. The pieces handed out never include the one with a fault,
+// nor an input that ends badly. on_piece returns false to stop the reading early. Returns the
+// first fault of the input read, or the failure of a read; memory that runs out throws
+// std::bad_alloc.
 template <typename OnPiece>
-std::optional<PadFault> ReadPadText(int fd, OnPiece on_piece) {
+std::optional<PadTextFailure> ReadPadText(int fd, OnPiece on_piece) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::vector<char> buffer(kPiece);
   PadGroups groups;
@@ -51,11 +63,9 @@ std::optional<PadFault> ReadPadText(int fd, OnPiece on_piece) {
   for (;;) {
     // A whole piece, however little each read of a pipe brings.
     const ReadOutcome got = ReadFull(fd, buffer);
-    if (got.error != 0) {
-      return PadFault{reader.line(), reader.column(), "read: " + ErrorText(got.error)};
-    }
+    if (got.error != 0) return ReadFailed{got.error};
     if (got.bytes == 0) {
-      if (auto fault = reader.Finish()) return fault;
+      if (auto fault = reader.Finish()) return *fault;
       hand_out(groups.places.size());
       return std::nullopt;
     }
@@ -65,10 +75,11 @@ std::optional<PadFault> ReadPadText(int fd, OnPiece on_piece) {
         const ReadOutcome more = ReadFull(fd, buffer);
         reader.Feed(std::string_view(buffer.data(), more.bytes), groups);
       }
-      return reader.Finish();
+      return *reader.Finish();
     }
-    // A group still open has been appended once it had five symbols; one that began in an
-    // earlier piece holds that piece's groups, which are the ones ready, back.
+    // A group still open has been appended once it had five symbols, but its separator is yet to
+    // come: it goes out with the next piece. One that began in an earlier piece holds that
+    // piece's groups, which are the ones ready, back.
     const std::uint64_t open = reader.open_group_length();
     if (open > got.bytes) continue;
     if (ready_groups > 0 && !hand_out(ready_groups)) return std::nullopt;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # check-randomness earns its table: a bad option is one line and status 2, and so is a program
-# that is not built or a battery that fails or reads short, with no row and nothing on standard
-# output; a table gives what each battery read. The stats battery, which needs nothing but the
+# that is not built or a battery that fails, refuses or reads short, on the source under test or
+# on the reference, with no row and nothing on standard output; a table gives what each battery
+# read. The stats battery, which needs nothing but the
 # build, is run here, and ent where it is installed.
 #
 #   check_randomness_test.sh BUILD_DIR CHECK_RANDOMNESS
@@ -12,22 +13,37 @@ source "$(dirname "$0")/../harness.sh"
 build=$1 check_randomness=$2
 make_work
 
-# Build trees: the real programs; none; an otpad whose pads end after three lines, and a
-# pad_stats that fails.
-mkdir -p "$work/good/tools" "$work/none" "$work/short/tools" "$work/failing/tools"
-for tree in good short failing; do
+# Build trees: the real programs; none; an otpad whose pads end after 24,000 lines; a pad_stats
+# that fails; and, for a failure on the reference alone, an otpad of one line over and over with
+# a pad_stats that tests it, but fails (picky3) or refuses (picky2) anything else.
+line='ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN'
+mkdir -p "$work/none"
+for tree in good short failing picky2 picky3; do
+  mkdir -p "$work/$tree/tools"
   ln -s "$build/otpad" "$work/$tree/otpad"
   ln -s "$build/tools/pad_stats" "$work/$tree/tools/pad_stats"
+  ln -s "$build/tools/pad2bits" "$work/$tree/tools/pad2bits"
 done
-for tree in good short; do ln -s "$build/tools/pad2bits" "$work/$tree/tools/pad2bits"; done
 rm "$work/short/otpad" "$work/failing/tools/pad_stats"
-cat >"$work/short/otpad" <<'EOF_OTPAD'
-#!/bin/sh
-for line in 1 2 3; do echo "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN"; done
-exit 1
-EOF_OTPAD
+printf '#!/bin/sh\nyes "%s" | head -n 24000\nexit 1\n' "$line" >"$work/short/otpad"
 printf '#!/bin/sh\necho "pad_stats: broken" >&2\nexit 3\n' >"$work/failing/tools/pad_stats"
 chmod +x "$work/short/otpad" "$work/failing/tools/pad_stats"
+for status in 2 3; do
+  tree=$work/picky$status
+  rm "$tree/otpad" "$tree/tools/pad_stats"
+  printf '#!/bin/sh\nexec yes "%s"\n' "$line" >"$tree/otpad"
+  cat >"$tree/tools/pad_stats" <<EOF_STATS
+#!/bin/bash
+IFS= read -r first
+if [[ \$first == "$line" ]]; then
+  { printf '%s\n' "\$first"; cat; } | "$build/tools/pad_stats"
+  exit "\${PIPESTATUS[1]}"
+fi
+echo "pad_stats: not the pad it tests" >&2
+exit $status
+EOF_STATS
+  chmod +x "$tree/otpad" "$tree/tools/pad_stats"
+done
 
 # Runs check-randomness with the arguments; its status is in $status, its streams in out and err.
 cr() {
@@ -74,21 +90,27 @@ for args in "--batteries stats" "--exhaustive"; do
     fail "$args in a tree without programs: status $status, stderr: $(cat "$work/err")"
 done
 
-# A source that ends early, and a battery that fails: the one line names the battery and what
-# went wrong, and no table is written.
-cr --build "$work/short" --batteries stats --symbols 1000
-[[ $status == 2 && ! -s $work/out &&
-  $(complaint) == "check-randomness: stats on otpad: read 150 symbols of 1000; see $work/short/runs/"* ]] ||
-  fail "a source that ends early: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
-cr --build "$work/failing" --batteries stats --symbols 1000
-[[ $status == 2 && ! -s $work/out &&
-  $(complaint) == "check-randomness: stats on otpad: pad_stats ended with status 3: pad_stats: broken; see "* ]] ||
-  fail "a failing battery: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
+# A source that ends early, a battery that fails or refuses, on either source, and pad_stats'
+# refusal of too little to test: the one line names the battery, the source and what went wrong,
+# in the battery's own words where it has them, and no table is written.
+# tree | arguments | the complaint, after "check-randomness: " and before "; see LOG"
+while IFS='|' read -r tree args want; do
+  read -ra arguments <<<"$args"
+  cr --build "$work/$tree" "${arguments[@]}"
+  [[ $status == 2 && ! -s $work/out && $(complaint) == "check-randomness: $want; see $work/$tree/runs/"* ]] ||
+    fail "$tree $args: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
+done <<'EOF_CASES'
+short|--batteries stats --symbols 2000000|stats on otpad: read 1200000 symbols of 2000000
+failing|--batteries stats --symbols 1166400|stats on otpad: pad_stats ended with status 3: pad_stats: broken
+picky3|--batteries stats --symbols 1166400|stats on reference: pad_stats ended with status 3: pad_stats: not the pad it tests
+picky2|--batteries stats --symbols 1166400|stats on reference: pad_stats ended with status 2: pad_stats: not the pad it tests
+good|--batteries stats --symbols 1000|stats on otpad: pad_stats ended with status 2: pad_stats: too little to test: the input holds 200 of the 233280 chunks (1166400 symbols) the statistics need
+EOF_CASES
 
 # Whole lines of 50 symbols, as many as pad_stats read, for otpad and the reference alike; the
 # mod36 source too.
 for source in otpad mod36; do
-  for symbols in 1000 1001; do
+  for symbols in 1166400 1166401; do
     cr --build "$work/good" --batteries stats --symbols "$symbols" --source "$source"
     read_symbols=$((symbols + 49 - (symbols + 49) % 50))
     rows=$(grep -cE "^stats +($source|reference) +$read_symbols sym +[1-9][0-9]* " "$work/out")
@@ -97,15 +119,15 @@ for source in otpad mod36; do
   done
 done
 
-# ent: the bytes it counted, and a source that ends early (three lines of pad are 89 bytes of
-# bits) refused.
+# ent: the bytes it counted, and a source that ends early (24,000 lines of pad are 714,000 bytes
+# of bits) refused.
 if command -v ent >/dev/null; then
   cr --build "$work/good" --batteries ent --bytes 5000
   [[ $status == 0 && $(grep -cE "^ent +(otpad|reference) +5000 +1 " "$work/out") == 2 ]] ||
     fail "--batteries ent --bytes 5000: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
-  cr --build "$work/short" --batteries ent --bytes 5000
+  cr --build "$work/short" --batteries ent --bytes 1000000
   [[ $status == 2 && ! -s $work/out &&
-    $(complaint) == "check-randomness: ent on otpad: read 89 bytes of 5000; see "* ]] ||
+    $(complaint) == "check-randomness: ent on otpad: read 714000 bytes of 1000000; see "* ]] ||
     fail "ent on a source that ends early: status $status, stdout: $(cat "$work/out"), stderr: $(cat "$work/err")"
 else
   echo "not checked: the ent battery (apt-get install ent)"

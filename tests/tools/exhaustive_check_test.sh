@@ -88,8 +88,8 @@ done
 as_user=()
 ((EUID == 0)) && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 if "${as_user[@]}" true 2>/dev/null; then
-  ASAN_OPTIONS=detect_leaks=0 "${as_user[@]}" prlimit --nproc=1 "$exhaustive_check" --values 1000 \
-    >"$work/out" 2>"$work/err"
+  ASAN_OPTIONS=detect_leaks=0 timeout 120 "${as_user[@]}" prlimit --nproc=1 "$exhaustive_check" \
+    --values 1000 >"$work/out" 2>"$work/err"
   status=$?
   [[ $status == 0 && $(grep -c "in [0-9.]* s on 1 threads$" "$work/out") == "${#loops[@]}" &&
     $(tail -n 1 "$work/out") == *": PASSED" && ! -s $work/err ]] ||
@@ -98,17 +98,18 @@ else
   echo "not checked: a run as nobody (setpriv cannot switch users here)"
 fi
 
-# A bad command line: the usage on standard error, status 2, nothing run.
+# A bad command line: the usage on standard error, status 2, nothing run. One taken would run
+# the whole check, for hours here: it is cut short, and fails with status 124.
 for args in "--values 0" "--values 60466177" "--values 12x" "--values -5" "--values" "extra" \
   "--values 1 --values 2"; do
   read -ra arguments <<<"$args"
-  "$exhaustive_check" "${arguments[@]}" >"$work/out" 2>"$work/err"
+  timeout 30 "$exhaustive_check" "${arguments[@]}" >"$work/out" 2>"$work/err"
   status=$?
   if [[ $status != 2 || -s $work/out ]] || ! grep -q "^Usage: exhaustive_check" "$work/err"; then
     fail "$args: status $status, stdout $(wc -c <"$work/out") bytes, stderr: $(cat "$work/err")"
   fi
 done
-"$exhaustive_check" --help >"$work/out" 2>"$work/err"
+timeout 30 "$exhaustive_check" --help >"$work/out" 2>"$work/err"
 status=$?
 if [[ $status != 0 || -s $work/err ]] || ! grep -q "3: standard output" "$work/out"; then
   fail "--help: status $status, stdout: $(cat "$work/out")"

@@ -11,12 +11,21 @@ source "$(dirname "$0")/../harness.sh"
 build=$1 check_randomness=$2
 make_work
 
-# Inputs: a short pad that nothing is flagged in, and one line over and over, which pad_stats
-# flags.
-printf 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\nABCDE FGHIJ \n' >"$work/pad"
-for ((i = 0; i < 2000; i++)); do
-  printf 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n'
-done >"$work/cycle"
+# Inputs: a pad that nothing is flagged in, as small as pad_stats tests, from a fixed generator
+# (x = 16807 x mod 2^31 - 1, exact in awk's arithmetic); and one line over and over, which
+# pad_stats flags.
+awk 'BEGIN {
+  x = 20240611; a = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+  for (l = 0; l < 23328; l++) {
+    line = ""
+    for (g = 0; g < 50; g++) {
+      x = (x * 16807) % 2147483647
+      line = line substr(a, int(x * 36 / 2147483647) + 1, 1) (g % 5 < 4 || g == 49 ? "" : " ")
+    }
+    print line
+  }
+}' >"$work/pad"
+yes 'ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN' | head -n 23328 >"$work/cycle"
 : >"$work/none"
 
 # Runs a case with standard output as $1 says (a file, full or closed); its status is in $status.
@@ -71,7 +80,7 @@ pad_stats|none|0|--help
 exhaustive_check|none|0|--values 1000
 exhaustive_check|none|0|--help
 check-randomness|none|0|--help
-check-randomness|none|0|--build BUILD --batteries stats --symbols 100
+check-randomness|none|0|--build BUILD --batteries stats --symbols 1166400
 check-randomness|none|-|--build BUILD --exhaustive
 EOF_CASES
 

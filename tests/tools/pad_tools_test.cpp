@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "chi_square.h"
@@ -63,95 +63,101 @@ std::string Hex(std::string_view bytes) {
   return hex;
 }
 
-// The reader hands out whole groups only, however the input falls into pieces, and all of them.
-TEST(PadText, ReadsWholeGroupsFromAStream) {
-  std::string text;
-  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
-  while (text.size() < (std::size_t{5} << 20)) text += line + "ABCDE FGHIJ KLM99 \n";
-  const int fd = memfd_create("pad", 0);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+// What ReadPadText hands out of `text`, read from a file, and how it ends.
+struct Streamed {
   std::vector<std::uint8_t> values;
-  std::vector<std::uint8_t> positions;
+  std::vector<std::uint8_t> group_positions;
   int pieces = 0;
-  const auto error =
+  std::optional<PadTextFailure> failure;
+};
+
+Streamed Stream(const std::string& text) {
+  Streamed streamed;
+  const int fd = memfd_create("pad", 0);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  streamed.failure =
       ReadPadText(fd, [&](std::span<const std::uint8_t> v, std::span<const std::uint8_t> g) {
         EXPECT_EQ(v.size(), 5 * g.size());
-        values.insert(values.end(), v.begin(), v.end());
-        positions.insert(positions.end(), g.begin(), g.end());
-        ++pieces;
+        streamed.values.insert(streamed.values.end(), v.begin(), v.end());
+        streamed.group_positions.insert(streamed.group_positions.end(), g.begin(), g.end());
+        ++streamed.pieces;
         return true;
       });
   close(fd);
-  ASSERT_FALSE(error) << PadFaultText(*error);
-  EXPECT_GT(pieces, 4);
+  return streamed;
+}
+
+// The fault that ended a stream, or a failure of the test.
+PadFault FaultOf(const Streamed& streamed) {
+  EXPECT_TRUE(streamed.failure && std::holds_alternative<PadFault>(*streamed.failure));
+  return streamed.failure && std::holds_alternative<PadFault>(*streamed.failure)
+             ? std::get<PadFault>(*streamed.failure)
+             : PadFault{0, 0, "no fault"};
+}
+
+const std::string kLine = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// The reader hands out whole groups only, however the input falls into pieces, and all of them.
+TEST(PadText, ReadsWholeGroupsFromAStream) {
+  std::string text;
+  while (text.size() < (std::size_t{5} << 20)) text += kLine + "ABCDE FGHIJ KLM99 \n";
+  const Streamed streamed = Stream(text);
+  ASSERT_FALSE(streamed.failure) << PadFaultText(FaultOf(streamed));
+  EXPECT_GT(streamed.pieces, 4);
   const Scanned whole = Scan(text);
-  EXPECT_EQ(values, whole.values);
-  EXPECT_EQ(positions, whole.group_positions);
+  EXPECT_EQ(streamed.values, whole.values);
+  EXPECT_EQ(streamed.group_positions, whole.group_positions);
 }
 
 // A character at a fault that the reading's pieces cut in two is named whole, as the reader names
 // it in a text that comes at once; and nothing is handed out from the piece with the fault.
 TEST(PadText, NamesACharacterCutBetweenTwoPieces) {
-  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
   std::string text;
-  while (text.size() + line.size() < (std::size_t{1} << 20)) text += line;
-  text += std::string((std::size_t{1} << 20) - 1 - text.size(), '\n');
+  while (text.size() + kLine.size() < kPiece) text += kLine;
+  text += std::string(kPiece - 1 - text.size(), '\n');
   text +=
       "\xC3\x89"
       "BCDE \n";
-  const int fd = memfd_create("pad", 0);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-  int pieces = 0;
-  const auto error =
-      ReadPadText(fd, [&](std::span<const std::uint8_t>, std::span<const std::uint8_t>) {
-        ++pieces;
-        return true;
-      });
-  close(fd);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(PadFaultText(*error), PadFaultText(*Scan(text).error));
-  EXPECT_EQ(error->what, "U+00C9 is not one of the pad's symbols A-Z and 0-9");
-  EXPECT_EQ(pieces, 0);
+  const Streamed streamed = Stream(text);
+  EXPECT_EQ(PadFaultText(FaultOf(streamed)), PadFaultText(*Scan(text).error));
+  EXPECT_EQ(FaultOf(streamed).what, "U+00C9 is not one of the pad's symbols A-Z and 0-9");
+  EXPECT_EQ(streamed.pieces, 0);
 }
 
-// A group that runs on past its piece is refused where it began: nothing of the piece it began
-// in, nor after, is handed out, though the piece after that reads without a fault.
-TEST(PadText, HoldsThePieceWhereALongGroupBegan) {
-  const std::string line = "ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\n";
+// A fault is refused where it lies, and nothing of the piece it lies in, nor after, is handed
+// out, though it may be found a piece or more later: a group that runs on past its piece is
+// refused where it began, and a group whose last symbol ends a piece has its separator, and so
+// its end, in the next.
+TEST(PadText, HoldsThePieceWhereAFaultLies) {
   std::string lines;
-  while (lines.size() + line.size() < (std::size_t{1} << 20) - 100) lines += line;
+  while (lines.size() + kLine.size() < kPiece - 100) lines += kLine;
+  const std::size_t lines_groups = lines.size() / kLine.size() * 10;
+  // The lines, then empty lines up to a group whose last symbol is the first piece's last byte.
+  const std::string cut_group = lines + std::string(kPiece - 5 - lines.size(), '\n') + "ABCDE";
   const std::string long_group(3'000'000, 'A');
   struct Case {
+    const char* name;
     std::string text;
     std::size_t handed_out;  // groups
   };
   const Case cases[] = {
-      {long_group, 0},
-      {"ABCDE " + long_group + "\n", 0},
-      // Began in the first piece: held whole.
-      {lines + long_group + " \n", 0},
-      // Began in the second: the first piece's groups go out.
-      {lines + std::string(200, '\n') + long_group + " \n", lines.size() / line.size() * 10},
+      {"a long group alone", long_group, 0},
+      {"a long group after a group", "ABCDE " + long_group + "\n", 0},
+      {"a long group that began in the first piece", lines + long_group + " \n", 0},
+      {"a long group that began in the second piece",
+       lines + std::string(200, '\n') + long_group + " \n", lines_groups},
+      {"a group cut at the piece's end, then a long group", cut_group + " " + long_group + " \n",
+       lines_groups},
+      {"a group cut at the piece's end, one symbol too long", cut_group + "A \n", 0},
   };
   for (const Case& c : cases) {
-    const int fd = memfd_create("pad", 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
-    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-    std::size_t groups = 0;
-    const auto error =
-        ReadPadText(fd, [&](std::span<const std::uint8_t>, std::span<const std::uint8_t> g) {
-          groups += g.size();
-          return true;
-        });
-    close(fd);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(PadFaultText(*error), PadFaultText(*Scan(c.text).error));
-    EXPECT_EQ(groups, c.handed_out) << c.text.size() << " bytes";
+    SCOPED_TRACE(c.name);
+    const Streamed streamed = Stream(c.text);
+    EXPECT_EQ(PadFaultText(FaultOf(streamed)), PadFaultText(*Scan(c.text).error));
+    EXPECT_EQ(streamed.group_positions.size(), c.handed_out);
   }
 }
 
@@ -246,14 +252,79 @@ TEST(PadStatistics, FlaggedAfterTheCorrectionForHowManyWereComputed) {
   }
 }
 
-// More than 2^32 copies of one chunk, about 26 GB of pad, are counted, not wrapped to none.
-TEST(PadStatistics, WholeChunkCountsGoPastTwoToTheThirtyTwo) {
-  const auto counts = std::make_unique<SymbolCounts>();
-  counts->whole[0] = 0xFFFFFFFF;
+// The whole chunks are listed until there are kListedChunks, then counted in the table of all
+// 36^5, the list's among them; and more than 2^32 copies of one chunk, about 26 GB of pad, are
+// counted, not wrapped to none.
+TEST(PadStatistics, WholeChunksListedThenCounted) {
+  const auto value_of = [](std::size_t c) { return static_cast<std::uint32_t>(c * 7919 % 1000); };
+  std::vector<std::uint8_t> values;
+  for (std::size_t c = 0; c < kListedChunks + 500; ++c) {
+    for (const std::uint32_t place : {36u * 36 * 36 * 36, 36u * 36 * 36, 36u * 36, 36u, 1u}) {
+      values.push_back(static_cast<std::uint8_t>(value_of(c) / place % 36));
+    }
+  }
+  const std::vector<std::uint8_t> places(values.size() / 5);
+  SymbolCounts counts;
+  const std::size_t before = kListedChunks - 1;
+  CountGroups(counts, std::span(values).first(before * 5), std::span(places).first(before));
+  EXPECT_TRUE(counts.whole.empty());
+  EXPECT_EQ(counts.listed.size(), before);
+  CountGroups(counts, std::span(values).subspan(before * 5), std::span(places).subspan(before));
+  EXPECT_TRUE(counts.listed.empty());
+  ASSERT_EQ(counts.whole.size(), kChunkCells);
+  std::vector<std::uint64_t> want(kChunkCells);
+  for (std::size_t c = 0; c < places.size(); ++c) ++want[value_of(c)];
+  EXPECT_EQ(counts.whole, want);
+
+  counts.whole[0] = 0xFFFFFFFF;
   const std::array<std::uint8_t, 5> chunk{};
   const std::array<std::uint8_t, 1> place{};
-  CountGroups(*counts, chunk, place);
-  EXPECT_EQ(counts->whole[0], std::uint64_t{1} << 32);
+  CountGroups(counts, chunk, place);
+  EXPECT_EQ(counts.whole[0], std::uint64_t{1} << 32);
+}
+
+// Below kLeastChunks of whole lines there is too little to test; from it, every statistic but the
+// whole chunk is computed, unless lines of fewer groups leave one short.
+TEST(PadStatistics, TooLittleToTestBelowTheLeastChunks) {
+  std::mt19937_64 engine(7);
+  struct Case {
+    std::uint64_t chunks;
+    int line_groups;
+    bool too_few_chunks;
+    const char* short_statistic;  // the one named, if any
+  };
+  const Case cases[] = {
+      {1, 10, true, nullptr},
+      {kLeastChunks - 1, 10, true, nullptr},
+      {kLeastChunks, 10, false, nullptr},
+      {kLeastChunks, 1, false, "symbols of chunk 2 of a line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.chunks << " chunks, " << c.line_groups << " a line");
+    std::vector<std::uint8_t> values(c.chunks * 5);
+    for (std::uint8_t& v : values) v = static_cast<std::uint8_t>(engine() % 36);
+    std::vector<std::uint8_t> places(c.chunks);
+    for (std::size_t g = 0; g < places.size(); ++g) places[g] = g % c.line_groups;
+    SymbolCounts counts;
+    CountGroups(counts, values, places);
+    const std::vector<Statistic> statistics = Statistics(counts);
+    const auto too_little = TooLittleToTest(counts.chunks, statistics);
+    if (!c.too_few_chunks && c.short_statistic == nullptr) {
+      EXPECT_FALSE(too_little);
+      EXPECT_EQ(Computed(statistics), 33);
+      continue;
+    }
+    ASSERT_TRUE(too_little);
+    EXPECT_EQ(too_little->chunks, c.chunks);
+    if (c.short_statistic == nullptr) {
+      EXPECT_EQ(too_little->statistic, nullptr);
+    } else {
+      ASSERT_NE(too_little->statistic, nullptr);
+      EXPECT_EQ(too_little->statistic->name, c.short_statistic);
+      EXPECT_EQ(too_little->statistic->counts, 0);
+      EXPECT_EQ(too_little->statistic->needed, 180);
+    }
+  }
 }
 
 // A source of symbols: the value at position p (0 to 4) of a chunk, given the chunk so far and
@@ -297,9 +368,9 @@ Findings Examine(const std::string& pad) {
   for (const char b : bits) ++bytes[static_cast<unsigned char>(b)];
   Findings findings;
   findings.byte_p = ChiSquareTail(ChiSquareUniform(std::span<const std::uint64_t>(bytes)), 255);
-  const auto counts = std::make_unique<SymbolCounts>();
-  CountGroups(*counts, scanned.values, scanned.group_positions);
-  const auto statistics = Statistics(*counts);
+  SymbolCounts counts;
+  CountGroups(counts, scanned.values, scanned.group_positions);
+  const auto statistics = Statistics(counts);
   for (const Statistic& s : statistics) {
     if (!std::isnan(s.p)) findings.computed.insert(s.name);
     if (Flagged(s, Computed(statistics))) findings.flagged.insert(s.name);
