@@ -87,6 +87,9 @@ check_package() {
   [[ $(field Architecture) == "$arch" ]] || fail "$package: Architecture is '$(field Architecture)'"
   [[ $(field Section) == utils ]] || fail "$package: Section is '$(field Section)'"
   [[ $(field Priority) == optional ]] || fail "$package: Priority is '$(field Priority)'"
+  # The completions it installs are loaded by bash only through bash-completion.
+  [[ ", $(field Recommends)," == *", bash-completion,"* ]] ||
+    fail "$package: Recommends is '$(field Recommends)', without bash-completion"
   [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
     fail "$package: Maintainer '$(field Maintainer)' is not 'Name <address>'"
   local description synopsis line
@@ -195,6 +198,12 @@ for package in "${packages[@]}"; do
   [[ $status == "install ok installed" ]] || fail "after dpkg -i, $package is '$status'"
 done
 check_installed_tree "$root" /usr vendor-completions "$src" "$build"
+# Every file under /usr/share/doc that a man page names is where it says.
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  for file in $(zcat "$page" | sed -n 's/^\.IR* \(\/usr\/share\/doc\/[^ ]*\).*/\1/p' | sed 's/\\-/-/g'); do
+    [[ -e $root$file ]] || fail "$(basename "$page" .gz) names $file, which the package does not install"
+  done
+done
 run "dpkg -r" "${dpkg_private[@]}" --remove "${packages[@]}"
 left=$(cd "$root" && find . ! -type d)
 [[ -z $left ]] || fail "dpkg -r left behind: $left"
