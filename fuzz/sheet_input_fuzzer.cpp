@@ -10,17 +10,18 @@
 // What each run must show:
 //  - the command line parses the same twice (getopt's state is reset) and argv is left as it was;
 //    a refusal is one line of one of the known forms, of printable characters only; options
-//    accepted are within their ranges: 1 to 10 copies, a title of at most 60 characters, valid
-//    UTF-8, with no control, format or separator character, and not of blanks only, taken from an
-//    argument;
+//    accepted are within their ranges: 1 to 10 copies, 0 to 20 forms, a title and two different
+//    names of at most 60 characters each, valid UTF-8, with no control, format or separator
+//    character, and not of blanks only, taken from an argument, and a copy each for the two;
 //  - the reader accepts exactly the texts a plain reference accepts (groups of five symbols of
 //    A-Z0-9, separated by spaces and line feeds, 1 to 100000 of them), and then gives exactly the
 //    symbols of the text; a refusal names a line and column inside the text;
 //  - the pad reader, by either rule, reads the text cut in two pieces (where a hash of it says)
 //    exactly as it reads it whole;
-//  - the plan holds every copy alike, its pad pages cover every group exactly once per copy, in
-//    order, 100 to a page, the added pages after them; the lines of a page are numbered as in the
-//    pad and cover its groups;
+//  - the plan holds every copy alike, its cover first, its pad pages cover every group exactly
+//    once per copy, in order, 100 to a page, the first half of them, rounded up, from the first
+//    of two to the second, the added pages after them; the lines of a page are numbered as in
+//    the pad and cover its groups;
 //  - FindSharedIdentifier names the same pages as a comparison of every pair of pages;
 //  - CreationDate gives a date only for whole seconds in range, and that date is those seconds.
 
@@ -79,8 +80,9 @@ void CheckRefusal(const std::string& error, const std::string& context) {
   const bool known =
       e.starts_with(texts::kUnknownOption) || e.starts_with(texts::kAmbiguousOption) ||
       e.starts_with(texts::kUnexpectedArgument) || e.starts_with(texts::kBadCopies) ||
-      e.starts_with(texts::kBadPaper) || e.starts_with("--title ") ||
-      e.ends_with(texts::kNeedsValue) || e.ends_with(texts::kTakesNoValue);
+      e.starts_with(texts::kBadPaper) || e.starts_with(texts::kBadForms) ||
+      e.starts_with("--title ") || e.starts_with("--between ") || e.ends_with(texts::kNeedsValue) ||
+      e.ends_with(texts::kTakesNoValue);
   CHECK(known, "a refusal of no known form: " + Escaped(error) + "; " + context);
   // The user's values in it are escaped where they would not show as themselves.
   for (std::string_view rest = error; !rest.empty();) {
@@ -92,6 +94,9 @@ void CheckRefusal(const std::string& error, const std::string& context) {
   }
 }
 
+void CheckWords(std::string_view words, const std::vector<std::string>& args,
+                const std::string& what, const std::string& context);
+
 void CheckOptions(const sheet::Options& options, const std::vector<std::string>& args,
                   const std::string& context) {
   CHECK(options.copies >= 1 && options.copies <= sheet::kMaxCopies,
@@ -99,27 +104,43 @@ void CheckOptions(const sheet::Options& options, const std::vector<std::string>&
   CHECK(options.paper == sheet::Paper::kA4 || options.paper == sheet::Paper::kLetter,
         "a paper of no known size; " + context);
   CHECK(options.creation_date.empty(), "a creation date from the command line; " + context);
-  if (options.title.empty()) return;
+  CHECK(options.extras.forms >= 0 && options.extras.forms <= sheet::kMaxForms,
+        "forms " + std::to_string(options.extras.forms) + "; " + context);
+  CHECK(options.between[0].empty() == options.between[1].empty(), "one name; " + context);
+  if (!options.between[0].empty()) {
+    CHECK(options.between[0] != options.between[1] && options.copies == 2,
+          "the same name twice, or not a copy each; " + context);
+    for (const std::string& name : options.between) CheckWords(name, args, "name", context);
+  }
+  if (!options.title.empty()) CheckWords(options.title, args, "title", context);
+}
+
+// A title or a name as the options hold it: from an argument, at most 60 characters, valid UTF-8,
+// with no control, format or separator character, and not of blanks only.
+void CheckWords(std::string_view words, const std::vector<std::string>& args,
+                const std::string& what, const std::string& context) {
   bool from_an_argument = false;
-  for (const std::string& arg : args)
-    from_an_argument |= std::string_view(arg).ends_with(options.title);
-  CHECK(from_an_argument, "a title no argument holds: " + Escaped(options.title) + "; " + context);
-  std::string_view rest = options.title;
+  for (const std::string& arg : args) from_an_argument |= std::string_view(arg).ends_with(words);
+  CHECK(from_an_argument, "a " + what + " no argument holds: " + Escaped(words) + "; " + context);
+  std::string_view rest = words;
   std::size_t characters = 0;
   bool blank = true;
   while (!rest.empty()) {
     const otpad::utf8::Char c = otpad::utf8::DecodeFirst(rest);
-    CHECK(c.valid, "a title that is not UTF-8; " + context);
+    CHECK(c.valid, "a " + what + " that is not UTF-8; " + context);
     const char32_t cp = c.code_point;
-    CHECK(cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0), "a control character in the title; " + context);
-    CHECK(!otpad::unicode::IsFormat(cp) && cp != 0x2028 && cp != 0x2029,
-          "an invisible character in the title: " + otpad::CodePointText(cp) + "; " + context);
+    CHECK(cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0),
+          "a control character in the " + what + "; " + context);
+    CHECK(
+        !otpad::unicode::IsFormat(cp) && cp != 0x2028 && cp != 0x2029,
+        "an invisible character in the " + what + ": " + otpad::CodePointText(cp) + "; " + context);
     blank = blank && otpad::unicode::IsSpaceSeparator(cp);
     ++characters;
     rest.remove_prefix(c.length);
   }
-  CHECK(characters <= 60, "a title of " + std::to_string(characters) + " characters; " + context);
-  CHECK(!blank, "a title of blanks; " + context);
+  CHECK(characters <= 60,
+        "a " + what + " of " + std::to_string(characters) + " characters; " + context);
+  CHECK(!blank, "a " + what + " of blanks; " + context);
 }
 
 // The reference reader: the symbols of the text if it is a pad, else nullopt.
@@ -202,17 +223,21 @@ void CheckPieces(std::string_view text, const std::string& context) {
 void CheckPlan(const sheet::Plan& plan, std::size_t groups, const sheet::Options& options,
                const std::string& context) {
   const sheet::Extras& extras = options.extras;
+  const bool between = !options.between[0].empty() && groups >= sheet::kBetweenGroups;
   std::vector<sheet::PageKind> added;
   if (extras.table) added.push_back(sheet::PageKind::kAdditionTable);
   if (extras.dice) added.push_back(sheet::PageKind::kDice);
-  if (extras.worksheet) {
-    added.push_back(sheet::PageKind::kEncryptionForm);
-    added.push_back(sheet::PageKind::kDecryptionForm);
+  for (const sheet::PageKind form :
+       {sheet::PageKind::kEncryptionForm, sheet::PageKind::kDecryptionForm}) {
+    for (int n = 0; n < extras.forms; ++n) added.push_back(form);
   }
   const std::size_t pad_pages = (groups + sheet::kGroupsPerPage - 1) / sheet::kGroupsPerPage;
+  const auto covers = static_cast<std::size_t>(plan.cover_pages);
   const auto per_copy = static_cast<std::size_t>(plan.pages_per_copy);
-  CHECK(plan.copies == options.copies && per_copy == pad_pages + added.size() &&
-            plan.pages.size() == per_copy * static_cast<std::size_t>(options.copies),
+  CHECK(plan.copies == options.copies && covers >= 1 &&
+            per_copy == covers + pad_pages + added.size() &&
+            plan.pages.size() == per_copy * static_cast<std::size_t>(options.copies) &&
+            plan.pad_pages == pad_pages && plan.first_way == (between ? (pad_pages + 1) / 2 : 0),
         "a plan of " + std::to_string(plan.pages.size()) + " pages; " + context);
   for (std::size_t i = 0; i < plan.pages.size(); ++i) {
     const sheet::Page& page = plan.pages[i];
@@ -221,16 +246,27 @@ void CheckPlan(const sheet::Plan& plan, std::size_t groups, const sheet::Options
     CHECK(page.copy == static_cast<int>(i / per_copy) + 1 &&
               page.number == static_cast<int>(n) + 1 && page.kind == first_copy.kind &&
               page.first_group == first_copy.first_group &&
-              page.group_count == first_copy.group_count,
+              page.group_count == first_copy.group_count &&
+              page.direction == first_copy.direction && page.sequence == first_copy.sequence,
           "page " + std::to_string(i) + " out of place; " + context);
-    if (n >= pad_pages) {
-      CHECK(page.kind == added[n - pad_pages], "an added page out of order; " + context);
+    if (n < covers) {
+      CHECK(page.kind == sheet::PageKind::kCover && page.sequence == static_cast<int>(n),
+            "a cover page out of place; " + context);
       continue;
     }
-    CHECK(page.kind == sheet::PageKind::kPad && page.pad_page == n &&
-              page.first_group == n * sheet::kGroupsPerPage &&
+    if (n >= covers + pad_pages) {
+      CHECK(page.kind == added[n - covers - pad_pages], "an added page out of order; " + context);
+      continue;
+    }
+    const std::size_t pad_page = n - covers;
+    const sheet::Direction direction = !between ? sheet::Direction::kEither
+                                       : pad_page < plan.first_way
+                                           ? sheet::Direction::kFirstToSecond
+                                           : sheet::Direction::kSecondToFirst;
+    CHECK(page.kind == sheet::PageKind::kPad && page.pad_page == pad_page &&
+              page.direction == direction && page.first_group == pad_page * sheet::kGroupsPerPage &&
               page.group_count == std::min(sheet::kGroupsPerPage, groups - page.first_group),
-          "pad page " + std::to_string(n) + " holds the wrong groups; " + context);
+          "pad page " + std::to_string(pad_page) + " holds the wrong groups; " + context);
     std::size_t next = page.first_group;
     const std::vector<sheet::PadLine> lines = sheet::LinesOf(page);
     CHECK(lines.size() <= sheet::kLinesPerPage, "too many lines; " + context);
@@ -327,7 +363,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckPieces(text, context);
   if (!pad.error.empty()) return 0;
   const std::size_t groups = pad.symbols.size() / otpad::kGroupSymbols;
-  CheckPlan(sheet::PlanSheet(groups, options.copies, options.extras), groups, options, context);
+  const bool between = !options.between[0].empty() && groups >= sheet::kBetweenGroups;
+  CheckPlan(sheet::PlanSheet(groups, options.copies, options.extras, between), groups, options,
+            context);
   CheckSharedIdentifier(pad.symbols, context);
   return 0;
 }

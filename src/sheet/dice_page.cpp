@@ -10,20 +10,11 @@
 
 #include "pad_definitions/pad_layout.h"
 #include "sheet/pages.h"
+#include "sheet/sheet_texts.h"
 #include "sheet/tables.h"
 
 namespace otpad::sheet {
 namespace {
-
-constexpr std::string_view kDiceThrow =
-    "Throw a white and a black die together. The row of the white die and the column of the black "
-    "die meet at the next symbol of the pad. The 36 outcomes of the pair give the 36 symbols, each "
-    "exactly once, so fair dice give every symbol with the same chance and no throw is wasted.";
-constexpr std::string_view kDiceGrid =
-    "Write the symbols below, five to a group, ten groups to a line, as on a pad page; the first "
-    "group is the page's identifier. Copy the page by hand for the other side and compare the "
-    "copies symbol by symbol. To spot-check a printed page, count a few symbols on it: each comes "
-    "up about 14 times in 100 groups, seldom fewer than 6 or more than 22 times.";
 
 // A die seen from above: `white` with black pips, or black with white ones.
 void DrawDie(const Canvas& c, double x, double y, double side, int value, bool white) {
@@ -60,10 +51,10 @@ void DrawDie(const Canvas& c, double x, double y, double side, int value, bool w
 }  // namespace
 
 DicePage::DicePage(const Typesetter& typesetter)
-    : throw_(typesetter.Set(kDiceThrow, Weight::kRegular, 10, kWidth)),
-      grid_(typesetter.Set(kDiceGrid, Weight::kRegular, 10, kWidth)),
-      black_(typesetter.Set("black die", Weight::kRegular, 9)),
-      white_(typesetter.Set("white die", Weight::kRegular, 9)) {}
+    : throw_(typesetter.Set(texts::page::kDiceThrow, Weight::kRegular, 10, kWidth)),
+      grid_(typesetter.Set(texts::page::kDiceGrid, Weight::kRegular, 10, kWidth)),
+      black_(typesetter.Set(texts::page::kDiceBlack, Weight::kRegular, 9)),
+      white_(typesetter.Set(texts::page::kDiceWhite, Weight::kRegular, 9)) {}
 
 void DicePage::Draw(const Canvas& c) const {
   const double y = Paragraph(c, c.left, kTop + 62, throw_, 13.5);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "sheet/canvas.h"
 #include "sheet/pages.h"
@@ -93,24 +94,40 @@ bool CrossReferencesHold(std::string_view pdf) {
 // The pages of a sheet, with their words set.
 struct Pages {
   PageHeader header;
+  CoverPage cover;
   PadPage pad;
   std::optional<TablePage> table;
   std::optional<DicePage> dice;
-  std::optional<FormPage> encryption;
-  std::optional<FormPage> decryption;
+  std::vector<FormPage> encryption;
+  std::vector<FormPage> decryption;
 };
 
+// The forms of a kind, the groups of each going on from the form before.
+std::vector<FormPage> FormsOf(const Typesetter& typesetter, const Plan& plan,
+                              const Options& options, PageKind kind) {
+  std::vector<FormPage> forms;
+  std::size_t next = 1;
+  for (int n = 0; n < plan.forms; ++n) {
+    next +=
+        forms.emplace_back(typesetter, SizeOf(options.paper), kind, n, next, options.between, plan)
+            .Groups();
+  }
+  return forms;
+}
+
 // Every word of the sheet is set here, before the first page is drawn.
-Pages SetPages(const Fonts& fonts, const Plan& plan, const Options& options,
-               std::string_view heading) {
+Pages SetPages(const Fonts& fonts, std::string_view symbols, const Plan& plan,
+               const Options& options, std::string_view heading) {
   const Typesetter typesetter(fonts);
-  Pages pages{PageHeader(typesetter, plan, heading), PadPage(typesetter), {}, {}, {}, {}};
+  Pages pages{PageHeader(typesetter, plan, heading, options.between),
+              CoverPage(typesetter, plan, options.between, IndexOf(symbols, plan)),
+              PadPage(typesetter, options.between),
+              {},
+              {},
+              FormsOf(typesetter, plan, options, PageKind::kEncryptionForm),
+              FormsOf(typesetter, plan, options, PageKind::kDecryptionForm)};
   if (options.extras.table) pages.table.emplace(typesetter);
   if (options.extras.dice) pages.dice.emplace(typesetter);
-  if (options.extras.worksheet) {
-    pages.encryption.emplace(typesetter, SizeOf(options.paper), PageKind::kEncryptionForm);
-    pages.decryption.emplace(typesetter, SizeOf(options.paper), PageKind::kDecryptionForm);
-  }
   return pages;
 }
 
@@ -121,8 +138,13 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
   Sink sink;
   const PaperSize size = SizeOf(options.paper);
   const std::string heading = options.title.empty() ? std::string(kDefaultHeading) : options.title;
-  const Pages pages = SetPages(fonts, plan, options, heading);
-  if (!pages.header.TitleStaysOnItsLine()) return Rendered{{}, CAIRO_STATUS_SUCCESS, true};
+  const Pages pages = SetPages(fonts, symbols, plan, options, heading);
+  if (!pages.header.TitleStaysOnItsLine()) {
+    return Rendered{{}, CAIRO_STATUS_SUCCESS, WordsLeaveTheirLine::kTitle};
+  }
+  if (!pages.pad.BandsHoldTheirWords()) {
+    return Rendered{{}, CAIRO_STATUS_SUCCESS, WordsLeaveTheirLine::kName};
+  }
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
       cairo_pdf_surface_create_for_stream(Gather, &sink, size.width, size.height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, heading.c_str());
@@ -143,6 +165,9 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
       }
       pages.header.Draw(canvas, page);
       switch (page.kind) {
+        case PageKind::kCover:
+          pages.cover.Draw(canvas, page);
+          break;
         case PageKind::kPad:
           pages.pad.Draw(canvas, page, symbols);
           break;
@@ -153,10 +178,10 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
           pages.dice.value().Draw(canvas);
           break;
         case PageKind::kEncryptionForm:
-          pages.encryption.value().Draw(canvas);
+          pages.encryption.at(static_cast<std::size_t>(page.sequence)).Draw(canvas);
           break;
         case PageKind::kDecryptionForm:
-          pages.decryption.value().Draw(canvas);
+          pages.decryption.at(static_cast<std::size_t>(page.sequence)).Draw(canvas);
           break;
       }
       cairo_show_page(cr.get());

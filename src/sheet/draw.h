@@ -12,13 +12,17 @@
 
 namespace otpad::sheet {
 
+// Words of the user's whose marks would leave their line: the title's, or a name's of
+// --between in the band of a pad page's direction.
+enum class WordsLeaveTheirLine { kNone, kTitle, kName };
+
 // The whole PDF, or why there is none: whenever `status` is not CAIRO_STATUS_SUCCESS, `pdf` is
 // empty. Memory that ran out, in cairo or in gathering the file, is CAIRO_STATUS_NO_MEMORY.
 struct Rendered {
   std::string pdf;
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  // No file either, and a refusal of the title: its marks would leave its line.
-  bool title_leaves_line = false;
+  // No file either, and a refusal of the user's words.
+  WordsLeaveTheirLine leaving = WordsLeaveTheirLine::kNone;
 };
 
 // Draws every page of `plan` with cairo's PDF surface and returns the whole file. The file is

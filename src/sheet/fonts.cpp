@@ -240,6 +240,4 @@ bool HasGlyph(const Font& font, char32_t code_point) {
          data->face->glyph->outline.n_contours > 0;
 }
 
-void ReleaseFontCaches() { cairo_debug_reset_static_data(); }
-
 }  // namespace otpad::sheet

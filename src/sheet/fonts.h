@@ -109,8 +109,4 @@ LoadedFonts LoadFonts(std::string_view directory);
 // character is a blank: what a title's characters need.
 bool HasGlyph(const Font& font, char32_t code_point);
 
-// Frees what cairo keeps for the whole process, so that a leak check at exit sees only what the
-// program itself forgot. Every cairo object and font must be released before.
-void ReleaseFontCaches();
-
 }  // namespace otpad::sheet

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "exit_status.h"
 #include "pad_definitions/pad_reader.h"
@@ -44,12 +45,15 @@ ExitStatus NoMemory() {
   return kExitUsage;
 }
 
-// The first character of the title that the font has no glyph for, if any.
-std::optional<char32_t> Unprintable(std::string_view title, const Fonts& fonts) {
-  while (!title.empty()) {
-    const utf8::Char c = utf8::DecodeFirst(title);
-    if (!HasGlyph(fonts.sans_bold, c.code_point)) return c.code_point;
-    title.remove_prefix(c.length);
+// The first character of a title or a name that the word faces have no glyph for, if any. Both
+// are set in bold and in regular.
+std::optional<char32_t> Unprintable(std::string_view words, const Fonts& fonts) {
+  while (!words.empty()) {
+    const utf8::Char c = utf8::DecodeFirst(words);
+    if (!HasGlyph(fonts.sans_bold, c.code_point) || !HasGlyph(fonts.sans, c.code_point)) {
+      return c.code_point;
+    }
+    words.remove_prefix(c.length);
   }
   return std::nullopt;
 }
@@ -155,11 +159,18 @@ Drawn Draw(const Options& options, std::string_view symbols) {
   const LoadedFonts loaded = LoadFonts(FontDirectory());
   if (!loaded.fonts) return FontRefused(loaded.problem);
   const Fonts& fonts = *loaded.fonts;
-  if (const std::optional<char32_t> bad = Unprintable(options.title, fonts)) {
-    return Refused(kExitUsage, {texts::kTitleNoGlyph, CodePointText(*bad), texts::kTitleNoGlyphEnd,
-                                texts::kSeeHelp});
+  const std::array<std::pair<std::string_view, std::string_view>, 3> words = {
+      std::pair{std::string_view("--title"), std::string_view(options.title)},
+      std::pair{std::string_view("--between"), std::string_view(options.between[0])},
+      std::pair{std::string_view("--between"), std::string_view(options.between[1])}};
+  for (const auto& [option, text] : words) {
+    if (const std::optional<char32_t> bad = Unprintable(text, fonts)) {
+      return Refused(kExitUsage, {option, texts::kWordsHold, CodePointText(*bad),
+                                  texts::kTitleNoGlyphEnd, texts::kSeeHelp});
+    }
   }
-  const Plan plan = PlanSheet(symbols.size() / kGroupSymbols, options.copies, options.extras);
+  const Plan plan = PlanSheet(symbols.size() / kGroupSymbols, options.copies, options.extras,
+                              !options.between[0].empty());
   Rendered rendered;
   try {
     rendered = RenderSheet(symbols, plan, options, fonts);
@@ -171,8 +182,11 @@ Drawn Draw(const Options& options, std::string_view symbols) {
   } catch (const LibraryFailed& failed) {
     return Refused(kExitFailure, {texts::kRenderFailed, failed.reason, "\n"});
   }
-  if (rendered.title_leaves_line) {
+  if (rendered.leaving == WordsLeaveTheirLine::kTitle) {
     return Refused(kExitUsage, {texts::kTitleLeavesLine, texts::kSeeHelp});
+  }
+  if (rendered.leaving == WordsLeaveTheirLine::kName) {
+    return Refused(kExitUsage, {texts::kNameLeavesLine, texts::kSeeHelp});
   }
   if (rendered.status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
   if (rendered.status != CAIRO_STATUS_SUCCESS) {
@@ -185,15 +199,7 @@ Drawn Draw(const Options& options, std::string_view symbols) {
 // The sheet drawn, and then said or written: the whole file in one write, so that a reader never
 // sees half a PDF from a run that succeeded.
 ExitStatus Render(const Options& options, std::string_view symbols) {
-  Drawn drawn;
-  // cairo's caches go even when memory ran out, so that a leak check sees no more.
-  try {
-    drawn = Draw(options, symbols);
-  } catch (...) {
-    ReleaseFontCaches();
-    throw;
-  }
-  ReleaseFontCaches();
+  const Drawn drawn = Draw(options, symbols);
   if (!drawn.refusal.empty()) {
     Say({texts::kProgramPrefix, drawn.refusal});
     return drawn.status;
@@ -249,6 +255,11 @@ ExitStatus Run(int argc, char** argv) {
   const std::size_t printed = PrintedGroups(groups);
   if (printed == 0) {
     Say({texts::kProgramPrefix, texts::kOneGroup});
+    return kExitUsage;
+  }
+  if (!options.between[0].empty() && groups < kBetweenGroups) {
+    Say({texts::kProgramPrefix, texts::kBetweenPages, std::to_string(groups),
+         texts::kBetweenPagesEnd});
     return kExitUsage;
   }
   if (printed < groups) {

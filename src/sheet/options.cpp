@@ -24,21 +24,25 @@ namespace {
 enum OptionId : int {
   kCopies = 1000,
   kTitle,
+  kBetween,
   kPaper,
   kTable,
   kDice,
   kWorksheet,
+  kForms,
   kHelpId,
   kVersionId,
 };
 
-constexpr std::array<option, 9> kLongOptions = {{
+constexpr std::array<option, 11> kLongOptions = {{
     {"copies", required_argument, nullptr, kCopies},
     {"title", required_argument, nullptr, kTitle},
+    {"between", required_argument, nullptr, kBetween},
     {"paper", required_argument, nullptr, kPaper},
     {"table", no_argument, nullptr, kTable},
     {"dice", no_argument, nullptr, kDice},
     {"worksheet", no_argument, nullptr, kWorksheet},
+    {"forms", required_argument, nullptr, kForms},
     {"help", no_argument, nullptr, kHelpId},
     {"version", no_argument, nullptr, kVersionId},
     {nullptr, 0, nullptr, 0},
@@ -55,44 +59,46 @@ ParsedOptions Reject(std::string error) {
   return parsed;
 }
 
-// Whole decimal numbers only: "2", not "+2", "2x", "0x2" or " 2".
-bool ParseCopies(std::string_view text, int& copies) {
+// Whole decimal numbers only, from 1 to `most`: "2", not "+2", "2x", "0x2" or " 2".
+bool ParseCount(std::string_view text, int most, int& count) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return false;
-  if (value < 1 || value > kMaxCopies) return false;
-  copies = value;
+  if (value < 1 || value > most) return false;
+  count = value;
   return true;
 }
 
-// The empty string when the title can be printed as it is, else why not. A character that shows
-// nothing but turns or hides the text around it would make the printed title differ from what
-// the user sees typed, and U+202E would also turn the PDF's /Title.
-std::string CheckTitle(std::string_view title) {
+// The empty string when a title, or a name of --between (`option` says which), can be printed
+// as it is, else why not, after the option's name. A character that shows nothing but turns or
+// hides the text around it would make the printed words differ from what the user sees typed,
+// and U+202E would also turn the PDF's /Title.
+std::string CheckWords(std::string_view option, std::string_view title) {
+  const std::string name(option);
   std::size_t characters = 0;
   while (!title.empty()) {
     const utf8::Char c = utf8::DecodeFirst(title);
-    if (!c.valid) return std::string(texts::kTitleNotUtf8);
+    if (!c.valid) return name + std::string(texts::kWordsNotUtf8);
     // A mark first has nothing to combine with: it would be drawn on a dotted circle.
     if (characters == 0 && unicode::IsMark(c.code_point)) {
-      return std::string(texts::kTitleBegins) + CodePointText(c.code_point) +
+      return name + std::string(texts::kWordsBegin) + CodePointText(c.code_point) +
              std::string(texts::kTitleMark);
     }
     if (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0)) {
-      return std::string(texts::kTitleControl);
+      return name + std::string(texts::kWordsControl);
     }
     if (unicode::IsFormat(c.code_point)) {
-      return std::string(texts::kTitleHolds) + CodePointText(c.code_point) +
+      return name + std::string(texts::kWordsHold) + CodePointText(c.code_point) +
              std::string(texts::kTitleFormat);
     }
     if (c.code_point == 0x2028 || c.code_point == 0x2029) {
-      return std::string(texts::kTitleHolds) + CodePointText(c.code_point) +
+      return name + std::string(texts::kWordsHold) + CodePointText(c.code_point) +
              std::string(texts::kTitleSeparator);
     }
     ++characters;
     title.remove_prefix(c.length);
   }
-  if (characters > kMaxTitleCharacters) return std::string(texts::kTitleTooLong);
+  if (characters > kMaxTitleCharacters) return name + std::string(texts::kWordsTooLong);
   return "";
 }
 
@@ -202,6 +208,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
   // '+' stops at the first argument that is not an option instead of permuting argv, so that
   // argv[optind - 1] is the option just read; ':' reports a missing value as ':'.
   static constexpr const char* kShortOptions = "+:";
+  bool copies_given = false;
   for (;;) {
     // The argument this call reads: getopt_long leaves optind on it while it reads the letters
     // of a word with one dash, and moves past it otherwise.
@@ -210,14 +217,29 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     if (id == -1) break;
     switch (id) {
       case kCopies:
-        if (!ParseCopies(optarg, parsed.options.copies)) {
+        if (!ParseCount(optarg, kMaxCopies, parsed.options.copies)) {
           return Reject(std::string(texts::kBadCopies) + Quoted(optarg));
         }
+        copies_given = true;
         break;
       case kTitle:
-        if (std::string why = CheckTitle(optarg); !why.empty()) return Reject(why);
+        if (std::string why = CheckWords("--title", optarg); !why.empty()) return Reject(why);
         parsed.options.title = IsBlank(optarg) ? "" : optarg;
         break;
+      case kBetween: {
+        // The second name is the argument after the option, which getopt has not looked at.
+        if (optind >= argc || std::string_view(argv[optind]).starts_with("-")) {
+          return Reject(std::string(texts::kBetweenTwoNames));
+        }
+        std::array<std::string, 2>& names = parsed.options.between;
+        names = {optarg, argv[optind++]};
+        for (const std::string& name : names) {
+          if (std::string why = CheckWords("--between", name); !why.empty()) return Reject(why);
+          if (IsBlank(name)) return Reject(std::string(texts::kBetweenBlank));
+        }
+        if (names[0] == names[1]) return Reject(std::string(texts::kBetweenSame));
+        break;
+      }
       case kPaper:
         if (std::string_view(optarg) == "a4") {
           parsed.options.paper = Paper::kA4;
@@ -234,7 +256,12 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         parsed.options.extras.dice = true;
         break;
       case kWorksheet:
-        parsed.options.extras.worksheet = true;
+        parsed.options.extras.forms = std::max(parsed.options.extras.forms, 1);
+        break;
+      case kForms:
+        if (!ParseCount(optarg, kMaxForms, parsed.options.extras.forms)) {
+          return Reject(std::string(texts::kBadForms) + Quoted(optarg));
+        }
         break;
       case kHelpId:
         parsed.action = Action::kHelp;
@@ -251,6 +278,10 @@ ParsedOptions ParseOptions(int argc, char** argv) {
   if (optind < argc) {
     return Reject(std::string(texts::kUnexpectedArgument) + Quoted(argv[optind]) +
                   std::string(texts::kPadOnStdin));
+  }
+  // A pad between two is theirs: one copy each, and no more, which would be a copy of a key.
+  if (!parsed.options.between[0].empty() && copies_given && parsed.options.copies != 2) {
+    return Reject(std::string(texts::kBetweenCopies));
   }
   return parsed;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ namespace otpad::sheet {
 struct Options {
   int copies = 2;
   std::string title;
+  // The two people a pad is between, the first first; both empty for a pad of no direction.
+  std::array<std::string, 2> between;
   Paper paper = Paper::kA4;
   Extras extras;
   // The PDF's /CreationDate in the form CreationDate gives; empty: the PDF records no date.
@@ -32,8 +35,11 @@ struct ParsedOptions {
 // unambiguous abbreviations, -- to end the options. The pad comes on standard input, so any
 // argument that is not an option is refused. --help and --version win over everything after
 // them. There are no one-letter options: a word with one dash is refused whole, with the long
-// options it begins (-copies: --copies). A title of blanks only is no title. Resets getopt's
-// state first, so that it can be called more than once; argv is permuted as getopt_long does.
+// options it begins (-copies: --copies). A title of blanks only is no title. --between takes
+// two values, the argument after it too (--between Alice Bob), each checked as a title is, and
+// neither blank; a pad between two is printed in two copies, one for each. --worksheet is
+// --forms 1. Resets getopt's state first, so that it can be called more than once; argv is left
+// as it is.
 ParsedOptions ParseOptions(int argc, char** argv);
 
 // A value of the user's as a message shows it: in single quotes ('pad.txt'), or, when it holds

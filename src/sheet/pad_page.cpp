@@ -5,22 +5,10 @@
 
 #include "pad_definitions/pad_layout.h"
 #include "sheet/pages.h"
+#include "sheet/sheet_texts.h"
 
 namespace otpad::sheet {
 namespace {
-
-constexpr std::string_view kIdentifierLabel = "IDENTIFIER";
-constexpr std::string_view kPadInstruction =
-    "Send the identifier in clear, before the ciphertext, so that the other side knows which "
-    "page was used. The key is the groups after it. Use this page for one message only, then "
-    "destroy it.";
-// The marks of a spent page, ticked and dated by each side on its own copy, so that neither
-// takes a spent page for a fresh one.
-constexpr std::string_view kUsedOn = "used on";
-constexpr std::string_view kDestroyed = "destroyed";
-constexpr std::string_view kPadFooter =
-    "Every copy holds the same pages with the same identifiers: compare them with the other copy "
-    "before you part. Never encrypt twice with the same groups.";
 
 // Where the groups of a pad line go. The gaps are all the same: a wider one in the middle makes
 // PDF readers take the two halves for columns, and copy the text out of order.
@@ -37,20 +25,60 @@ struct GroupColumns {
 constexpr double kBoxWidth = 150;
 constexpr double kInstructionWidth = kWidth - kBoxWidth - 16;
 
+// The band of a page's direction, under the header's rule, and how far it moves the rest down.
+constexpr double kBandTop = kTop + 50;
+constexpr double kBandHeight = 28;
+constexpr double kBandBaseline = kBandTop + 19;
+constexpr double kBandSize = 14;
+constexpr double kBandShift = kBandHeight + 8;
+
+namespace page = texts::page;
+
 }  // namespace
 
-PadPage::PadPage(const Typesetter& typesetter)
-    : identifier_(typesetter.Set(kIdentifierLabel, Weight::kBold, 8)),
-      instruction_(typesetter.Set(kPadInstruction, Weight::kRegular, 10, kInstructionWidth)),
-      used_on_(typesetter.Set(kUsedOn, Weight::kRegular, 10)),
-      destroyed_(typesetter.Set(kDestroyed, Weight::kRegular, 10)),
-      footer_(typesetter.Set(kPadFooter, Weight::kRegular, 8, kWidth)) {}
+PadPage::PadPage(const Typesetter& typesetter, const Names& names)
+    : identifier_(typesetter.Set(page::kIdentifierLabel, Weight::kBold, 8)),
+      instruction_(typesetter.Set(page::kPadInstruction, Weight::kRegular, 10, kInstructionWidth)),
+      used_on_(typesetter.Set(page::kUsedOn, Weight::kRegular, 10)),
+      destroyed_(typesetter.Set(page::kDestroyed, Weight::kRegular, 10)),
+      footer_(typesetter.Set(page::kPadFooter, Weight::kRegular, 8, kWidth)) {
+  if (names[0].empty()) return;
+  for (std::size_t way = 0; way < 2; ++way) {
+    const std::string& from = names.at(way);
+    const std::string& to = names.at(1 - way);
+    bands_.at(way) = typesetter.SetPieces(
+        {from, page::kDirectionArrow, to, page::kDirectionOnly, from, page::kDirectionOnlyEnd},
+        Weight::kBold, kBandSize, kWidth - 20);
+  }
+}
+
+bool PadPage::BandsHoldTheirWords() const {
+  for (const SetText& band : bands_) {
+    if (band.lines.empty()) continue;
+    const Ink ink = InkOf(band);
+    if (kBandBaseline + ink.top < kBandTop + 1 ||
+        kBandBaseline + ink.bottom > kBandTop + kBandHeight - 1) {
+      return false;
+    }
+  }
+  return true;
+}
 
 void PadPage::Draw(const Canvas& c, const Page& page, std::string_view symbols) const {
   const auto group = [symbols](std::size_t index) {
     return symbols.substr(index * kGroupSymbols, kGroupSymbols);
   };
-  const double box_y = kTop + 56;
+  // The band says who encrypts with the page, and moves the rest of the page down.
+  double shift = 0;
+  if (page.direction != Direction::kEither) {
+    const SetText& band =
+        bands_.at(page.direction == Direction::kFirstToSecond ? std::size_t{0} : std::size_t{1});
+    Gray(c, 0);
+    Box(c, c.left, kBandTop, kWidth, kBandHeight, 1.6);
+    ShowCentred(c, c.left + kWidth / 2, kBandBaseline, band);
+    shift = kBandShift;
+  }
+  const double box_y = kTop + 56 + shift;
   const double box_height = 58;
   Box(c, c.left, box_y, kBoxWidth, box_height, 1.2);
   Gray(c, 0.35);
@@ -64,7 +92,7 @@ void PadPage::Draw(const Canvas& c, const Page& page, std::string_view symbols) 
   constexpr double kPitch = 40;
   Use(c, c.fonts.mono, kSize);
   const GroupColumns columns{c.left + 34, Advance(c, "00000"), 8};
-  double y = kTop + 166;
+  double y = kTop + 166 + shift;
   bool shaded = true;
   for (const PadLine& line : LinesOf(page)) {
     if (shaded) {
@@ -88,7 +116,7 @@ void PadPage::Draw(const Canvas& c, const Page& page, std::string_view symbols) 
 
   // A box to tick and a line for the date, then a box for its destruction.
   constexpr double kTick = 11;
-  const double mark = kTop + 166 + kPitch * kLinesPerPage;
+  const double mark = kTop + 166 + shift + kPitch * kLinesPerPage;
   Gray(c, 0);
   double x = c.left;
   Box(c, x, mark - kTick + 1, kTick, kTick, 0.8);

@@ -8,21 +8,15 @@
 
 #include "pad_definitions/pad_definitions.h"
 #include "sheet/pages.h"
+#include "sheet/sheet_texts.h"
 #include "sheet/tables.h"
 
 namespace otpad::sheet {
 namespace {
 
-constexpr std::string_view kTableEncrypt =
-    "Encrypt: the row of the message symbol and the column of the key symbol meet at the "
-    "ciphertext symbol (row G, column 2 holds 8).";
-constexpr std::string_view kTableDecrypt =
-    "Decrypt: go down the column of the key symbol to the ciphertext symbol; the label of its row "
-    "is the message symbol.";
-
 // "The values: A=0 B=1 ... 9=35".
 std::string Values() {
-  std::string values = "The values:";
+  std::string values(texts::page::kTableValues);
   for (std::size_t v = 0; v < NumToCharMap.size(); ++v) {
     values += ' ';
     values += NumToCharMap.at(v);
@@ -35,10 +29,10 @@ std::string Values() {
 }  // namespace
 
 TablePage::TablePage(const Typesetter& typesetter)
-    : encrypt_(typesetter.Set(kTableEncrypt, Weight::kRegular, 10, kWidth)),
-      decrypt_(typesetter.Set(kTableDecrypt, Weight::kRegular, 10, kWidth)),
-      key_(typesetter.Set("key symbol", Weight::kRegular, 9)),
-      message_(typesetter.Set("message symbol", Weight::kRegular, 9)),
+    : encrypt_(typesetter.Set(texts::page::kTableEncrypt, Weight::kRegular, 10, kWidth)),
+      decrypt_(typesetter.Set(texts::page::kTableDecrypt, Weight::kRegular, 10, kWidth)),
+      key_(typesetter.Set(texts::page::kTableKey, Weight::kRegular, 9)),
+      message_(typesetter.Set(texts::page::kTableMessage, Weight::kRegular, 9)),
       values_(typesetter.Set(Values(), Weight::kRegular, 9, kWidth)) {}
 
 void TablePage::Draw(const Canvas& c) const {

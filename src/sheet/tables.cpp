@@ -52,4 +52,18 @@ HandDecryption DecryptByHand(char ciphertext, char key) {
           difference, ValueOf(message),    message};
 }
 
+std::string InPadSymbols(std::string_view message) {
+  std::string written;
+  for (const char c : message) {
+    if (c >= 'a' && c <= 'z') {
+      written += static_cast<char>(c - 'a' + 'A');
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      written += c;
+    } else if (c == '.') {
+      written += 'X';
+    }
+  }
+  return written;
+}
+
 }  // namespace otpad::sheet

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace otpad::sheet {
 
@@ -43,5 +45,10 @@ struct HandDecryption {
 };
 // `ciphertext` and `key` are symbols of the alphabet.
 HandDecryption DecryptByHand(char ciphertext, char key);
+
+// A message in English as the rule of the forms has it written in the pad's symbols: letters in
+// capitals, digits as they are, each full stop as X, and everything else (spaces, other signs,
+// what is not ASCII) left out. "Go north." is GONORTHX.
+std::string InPadSymbols(std::string_view message);
 
 }  // namespace otpad::sheet

@@ -322,4 +322,24 @@ SetText Typesetter::Set(std::string_view text, Weight weight, double size, doubl
   return set;
 }
 
+SetText Typesetter::SetPieces(const std::vector<std::string_view>& pieces, Weight weight,
+                              double size, double room) const {
+  const auto join = [&](double at) {
+    SetText line;
+    line.lines.emplace_back();
+    for (const std::string_view piece : pieces) {
+      SetText set = Set(piece, weight, at);
+      for (GlyphRun& run : set.lines.front()) {
+        for (cairo_glyph_t& glyph : run.glyphs) glyph.x += line.width;
+        line.lines.front().push_back(std::move(run));
+      }
+      line.width += set.width;
+    }
+    return line;
+  };
+  SetText line = join(size);
+  if (room > 0 && line.width > room) line = join(size * room / line.width);
+  return line;
+}
+
 }  // namespace otpad::sheet

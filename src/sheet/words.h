@@ -53,6 +53,13 @@ class Typesetter {
   [[nodiscard]] SetText Set(std::string_view text, Weight weight, double size,
                             double width = 0) const;
 
+  // `pieces` set one after the other on one line, from the left, each on its own and so in its
+  // own direction: a line of the program's words with names in it, which keep their order
+  // whatever the script. When the line would be wider than `room` (above 0), all of it is set
+  // smaller, to fit. Throws as Set does.
+  [[nodiscard]] SetText SetPieces(const std::vector<std::string_view>& pieces, Weight weight,
+                                  double size, double room = 0) const;
+
  private:
   const Fonts& fonts_;
 };

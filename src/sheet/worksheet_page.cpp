@@ -4,81 +4,59 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <vector>
 
 #include "pad_definitions/pad_definitions.h"
 #include "pad_definitions/pad_layout.h"
 #include "sheet/pages.h"
+#include "sheet/sheet_texts.h"
 #include "sheet/tables.h"
 
 namespace otpad::sheet {
 namespace {
 
-// The words of a form, and which of its rows is the step of arithmetic, shaded.
-struct FormWords {
-  std::string_view identifier;
-  std::string instruction;
-  std::array<std::string_view, 6> rows;
-};
-constexpr std::size_t kArithmeticRow = 4;
+namespace page = texts::page;
 
 // A value as the examples print it, with a true minus sign.
-std::string Value(int v) { return v < 0 ? "\u2212" + std::to_string(-v) : std::to_string(v); }
+std::string Value(int v) {
+  return v < 0 ? std::string(page::kMinus) + std::to_string(-v) : std::to_string(v);
+}
 
-// What to do with a message longer than the form, the same on both forms.
-constexpr std::string_view kLongerMessage =
-    " A longer message goes on a second form, the key going on from where this one stopped; "
-    "one longer than the page's 99 key groups is sent as two messages, on two pages.";
-
-// Worked on a symbol whose sum is 36 or more, the step that is easy to get wrong.
+// The rule for what is not one of the pad's symbols, and the arithmetic, worked on the last
+// symbol of the rule's own example, under a key symbol that takes the sum past 35: the step that
+// is easy to get wrong.
 std::string EncryptInstruction() {
-  const HandEncryption example = EncryptByHand('J', '2');
-  return "Write the message one symbol to a box, in capitals, without spaces, and below it the "
-         "key: the groups of the pad page in order, from the one after the identifier. Add the "
-         "two values, and take 36 away if the sum is 36 or more: the symbol of that value is the "
-         "ciphertext. For example, the message symbol " +
-         std::string(1, example.message) + " (value " + Value(example.message_value) +
-         ") under the key symbol " + std::string(1, example.key) + " (value " +
-         Value(example.key_value) + "): " + Value(example.message_value) + " + " +
-         Value(example.key_value) + " = " + Value(example.sum) + ", 36 or more, and " +
-         Value(example.sum) + " \u2212 36 = " + Value(example.ciphertext_value) +
-         ", the ciphertext symbol " + std::string(1, example.ciphertext) + "." +
-         std::string(kLongerMessage) +
-         " Send the identifier, then the ciphertext in groups of five. Destroy the pad page and "
-         "the forms once the message is sent.";
+  const std::string written = InPadSymbols(page::kRuleExample);
+  const HandEncryption example = EncryptByHand(written.back(), 'Q');
+  return std::string(page::kAlphabetRule) + std::string(page::kEncryptSteps) +
+         std::string(page::kForExample) + std::string(page::kRuleExample) +
+         std::string(page::kIsWritten) + written + std::string(page::kItsLastSymbol) +
+         std::string(1, example.message) + std::string(page::kValue) +
+         Value(example.message_value) + std::string(page::kUnderTheKeySymbol) +
+         std::string(1, example.key) + std::string(page::kValue) + Value(example.key_value) +
+         "): " + Value(example.message_value) + " + " + Value(example.key_value) + " = " +
+         Value(example.sum) + std::string(page::kThirtySixOrMore) + Value(example.sum) + " " +
+         std::string(page::kMinus) + " 36 = " + Value(example.ciphertext_value) +
+         std::string(page::kTheCiphertextSymbol) + std::string(1, example.ciphertext) + "." +
+         std::string(page::kLongerMessage) + std::string(page::kEncryptEnd);
 }
 
 // Worked on a symbol whose difference is below 0, the step that is easy to get wrong.
 std::string DecryptInstruction() {
   const HandDecryption example = DecryptByHand('B', '2');
-  return "Write the ciphertext one symbol to a box, as it came, without the identifier before it, "
-         "and below it the key: the groups of the pad page with that identifier, in order, "
-         "from the one after the identifier. Take the key's value away from the ciphertext's, "
-         "and add 36 if the difference is below 0: the symbol of that value is the message. For "
-         "example, the ciphertext symbol " +
-         std::string(1, example.ciphertext) + " (value " + Value(example.ciphertext_value) +
-         ") under the key symbol " + std::string(1, example.key) + " (value " +
-         Value(example.key_value) + "): " + Value(example.ciphertext_value) + " \u2212 " +
-         Value(example.key_value) + " = " + Value(example.difference) + ", below 0, and " +
-         Value(example.difference) + " + 36 = " + Value(example.message_value) +
-         ", the message symbol " + std::string(1, example.message) + "." +
-         std::string(kLongerMessage) +
-         " Destroy the pad page and the forms once the message is read.";
+  return std::string(page::kDecryptSteps) + std::string(page::kForExampleCiphertext) +
+         std::string(1, example.ciphertext) + std::string(page::kValue) +
+         Value(example.ciphertext_value) + std::string(page::kUnderTheKey) +
+         std::string(1, example.key) + std::string(page::kValue) + Value(example.key_value) +
+         "): " + Value(example.ciphertext_value) + " " + std::string(page::kMinus) + " " +
+         Value(example.key_value) + " = " + Value(example.difference) +
+         std::string(page::kBelowZero) + Value(example.difference) +
+         " + 36 = " + Value(example.message_value) + std::string(page::kTheMessageSymbol) +
+         std::string(1, example.message) + "." + std::string(page::kDecryptRule) +
+         std::string(page::kLongerMessage) + std::string(page::kDecryptEnd);
 }
 
-FormWords WordsOf(PageKind form) {
-  if (form == PageKind::kDecryptionForm) {
-    return {"Identifier of the pad page, received in clear before the ciphertext",
-            DecryptInstruction(),
-            {"ciphertext symbol", "its value", "key symbol", "its value", "difference, + 36 if < 0",
-             "message symbol"}};
-  }
-  return {"Identifier of the pad page, sent in clear before the ciphertext",
-          EncryptInstruction(),
-          {"message symbol", "its value", "key symbol", "its value", "sum, \u2212 36 if \u2265 36",
-           "ciphertext"}};
-}
-
+constexpr std::size_t kArithmeticRow = 4;
 constexpr double kSize = 10;
 constexpr double kLeading = 13.5;
 constexpr double kFirstLine = kTop + 66;
@@ -88,46 +66,108 @@ constexpr double kLabels = 104;
 constexpr double kGap = 8;
 constexpr double kRow = 15;
 constexpr std::size_t kGroups = 3;
-constexpr std::size_t kRows = std::tuple_size_v<decltype(FormWords::rows)>;
+constexpr std::size_t kRows = std::size(page::kEncryptRows);
+static_assert(std::size(page::kDecryptRows) == kRows);
 constexpr double kBand = kRow * static_cast<double>(kRows) + 14;
+// The table of values, and the box at the foot, for where the key goes on.
+constexpr double kValuesHeight = 76;
+constexpr double kFootBox = 30;
 
-// The top of the table of values, below an instruction of `lines` lines, and of the first band.
-double ValuesTop(std::size_t lines) {
-  return kFirstLine + 24 + kLeading * static_cast<double>(lines) + 4;
+// The line and group a box asks for, after its words, which end at `x`, on the baseline `y`.
+void LineAndGroup(const Canvas& c, double x, double y, const SetText& group) {
+  Line(c, x + 6, y + 2, x + 56, y + 2, 0.5);
+  Show(c, x + 62, y, group);
+  const double after = x + 62 + group.width;
+  Line(c, after + 6, y + 2, after + 56, y + 2, 0.5);
 }
-double BandsTop(std::size_t lines) { return ValuesTop(lines) + 76; }
 
-// How many bands fit on a page `height` points high.
-std::size_t BandsOn(double height, std::size_t lines) {
-  return static_cast<std::size_t>(std::floor((height - 40 - BandsTop(lines)) / kBand));
+// The pages of a direction, as the forms name them: "pages 2 to 7", or "page 2" for one.
+std::string Span(int from, int to) {
+  return from == to ? std::string(page::kFormPage) + std::to_string(from)
+                    : std::string(page::kFormPages) + std::to_string(from) +
+                          std::string(page::kCoverTo) + std::to_string(to);
 }
 
 }  // namespace
 
-FormPage::FormPage(const Typesetter& typesetter, PaperSize paper, PageKind form) {
-  const FormWords words = WordsOf(form);
-  identifier_ = typesetter.Set(words.identifier, Weight::kRegular, kSize);
-  instruction_ = typesetter.Set(words.instruction, Weight::kRegular, kSize, kWidth);
-  for (const std::string_view row : words.rows) {
+FormPage::FormPage(const Typesetter& typesetter, PaperSize paper, PageKind form, int sequence,
+                   std::size_t first_group, const Names& names, const Plan& plan)
+    : first_(sequence == 0) {
+  const bool decrypt = form == PageKind::kDecryptionForm;
+  identifier_ = typesetter.Set(decrypt ? page::kReceivedIdentifier : page::kSentIdentifier,
+                               Weight::kRegular, kSize);
+  if (first_) {
+    instruction_ = typesetter.Set(decrypt ? DecryptInstruction() : EncryptInstruction(),
+                                  Weight::kRegular, kSize, kWidth);
+  } else {
+    instruction_ = typesetter.Set(std::string(page::kFormGoesOn) + std::to_string(sequence) +
+                                      std::string(page::kFormGoesOnEnd),
+                                  Weight::kRegular, kSize, kWidth);
+    key_starts_ = typesetter.Set(page::kKeyStartsAt, Weight::kBold, kSize);
+  }
+  key_goes_on_ = typesetter.Set(page::kKeyGoesOnAt, Weight::kRegular, kSize);
+  key_group_ = typesetter.Set(page::kKeyGroup, Weight::kRegular, kSize);
+  // Who encrypts, or decrypts, with which pages, on the first form of a pad between two.
+  if (first_ && !names[0].empty()) {
+    const Ways ways = WaysOf(plan);
+    const std::string own = Span(ways.first_way_from, ways.first_way_to);
+    const std::string other = Span(ways.second_way_from, ways.second_way_to);
+    const std::string& a = names[0];
+    const std::string& b = names[1];
+    const std::string_view does = decrypt ? page::kFormDecryptsWith : page::kFormEncryptsWith;
+    // Encrypting, each with the pages of their own direction; decrypting, with the other's.
+    const std::string& a_pages = decrypt ? other : own;
+    const std::string& b_pages = decrypt ? own : other;
+    const std::string_view a_from = decrypt ? b : a;
+    const std::string_view a_to = decrypt ? a : b;
+    ways_ = typesetter.SetPieces(
+        {a, does, a_pages, page::kFormOpen, a_from, page::kDirectionArrow, a_to, page::kFormClose,
+         page::kFormAnd, b, page::kFormWith, b_pages, page::kFormOpen, a_to, page::kDirectionArrow,
+         a_from, page::kFormClose, page::kFormEnd},
+        Weight::kRegular, kSize, kWidth);
+  }
+  for (const std::string_view row : decrypt ? page::kDecryptRows : page::kEncryptRows) {
     rows_.push_back(typesetter.Set(row, Weight::kRegular, 8.5));
   }
-  const std::size_t groups = BandsOn(paper.height, instruction_.lines.size()) * kGroups;
-  for (std::size_t g = 1; g <= groups; ++g) {
-    groups_.push_back(typesetter.Set("group " + std::to_string(g), Weight::kRegular, 7));
+  const double bands_top = BandsTop();
+  const auto bands =
+      static_cast<std::size_t>(std::floor((paper.height - 40 - kFootBox - bands_top) / kBand));
+  for (std::size_t g = 0; g < bands * kGroups; ++g) {
+    groups_.push_back(typesetter.Set(
+        std::string(page::kGroupLabel) + std::to_string(first_group + g), Weight::kRegular, 7));
   }
 }
 
+double FormPage::InstructionTop() const {
+  return kFirstLine + 24 + (ways_.lines.empty() ? 0 : kLeading + 4);
+}
+
+double FormPage::ValuesTop() const {
+  double y = InstructionTop() + kLeading * static_cast<double>(instruction_.lines.size()) + 4;
+  if (!first_) y += kLeading + 6;  // the box for where the key goes on from
+  return y;
+}
+
+double FormPage::BandsTop() const { return ValuesTop() + kValuesHeight; }
+
 void FormPage::Draw(const Canvas& c) const {
+  Gray(c, 0);
   const double line = kFirstLine;
   Show(c, c.left, line, identifier_);
   Line(c, c.left + identifier_.width + 8, line + 2, c.left + identifier_.width + 108, line + 2,
        0.5);
-  Paragraph(c, c.left, line + 24, instruction_, kLeading);
+  if (!ways_.lines.empty()) Show(c, c.left, line + 24, ways_);
+  const double after = Paragraph(c, c.left, InstructionTop(), instruction_, kLeading);
+  if (!first_) {
+    const double y = after + 4;
+    Show(c, c.left, y, key_starts_);
+    LineAndGroup(c, c.left + key_starts_.width, y, key_group_);
+  }
 
   // The values, in two rows of eighteen.
   constexpr std::size_t kSymbols = NumToCharMap.size();
   constexpr double kValueCell = kWidth / 18;
-  const double values = ValuesTop(instruction_.lines.size());
+  const double values = ValuesTop();
   for (std::size_t half = 0; half < 2; ++half) {
     const double top = values + static_cast<double>(half) * 30;
     for (std::size_t i = 0; i < 18; ++i) {
@@ -147,7 +187,7 @@ void FormPage::Draw(const Canvas& c) const {
   static_assert(kSymbols == 36);
 
   const double cell = (kWidth - kLabels - kGap * (kGroups - 1)) / (kGroups * kGroupSymbols);
-  const double first = BandsTop(instruction_.lines.size());
+  const double first = BandsTop();
   const std::size_t bands = groups_.size() / kGroups;
   for (std::size_t b = 0; b < bands; ++b) {
     const double y = first + kBand * static_cast<double>(b);
@@ -175,6 +215,11 @@ void FormPage::Draw(const Canvas& c) const {
       Gray(c, 0);
     }
   }
+
+  // Where the key goes on, for the next form.
+  const double foot = first + kBand * static_cast<double>(bands) + 12;
+  Show(c, c.left, foot, key_goes_on_);
+  LineAndGroup(c, c.left + key_goes_on_.width, foot, key_group_);
 }
 
 }  // namespace otpad::sheet

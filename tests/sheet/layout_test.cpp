@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -38,6 +39,7 @@ TEST(PrintedGroups, LeavesOffALastGroupAloneOnItsPage) {
     const std::size_t printed = PrintedGroups(groups);
     EXPECT_GE(printed + 1, groups);
     for (const Page& page : PlanSheet(printed, 1, {}).pages) {
+      if (page.kind != PageKind::kPad) continue;
       EXPECT_GE(page.group_count, 2U) << groups << " groups, page " << page.number;
     }
   }
@@ -51,21 +53,24 @@ struct Case {
 };
 
 // Every group is on exactly one pad page of each copy, in order; pages are numbered from 1 in
-// each copy; the copies are the same page for page; the extras follow the pad pages, the
-// worksheet as two forms, for encrypting and then for decrypting.
+// each copy; the copies are the same page for page; the cover comes first, the extras after the
+// pad pages, the forms for encrypting and then those for decrypting, each numbered in turn.
 TEST(PlanSheet, PutsEveryGroupOnOnePageOfEachCopy) {
   const std::vector<Case> cases = {
-      {1, 2, {}, 1},
-      {9, 2, {}, 1},
-      {10, 1, {}, 1},
-      {11, 2, {}, 1},
-      {100, 2, {}, 1},
-      {101, 2, {}, 2},
-      {1000, 2, {}, 10},
-      {1001, 3, {true, true, true}, 15},
-      {250, 10, {false, true, false}, 4},
-      {250, 1, {true, false, true}, 6},
-      {100, 2, {false, false, true}, 3},
+      {1, 2, {}, 2},
+      {9, 2, {}, 2},
+      {10, 1, {}, 2},
+      {11, 2, {}, 2},
+      {100, 2, {}, 2},
+      {101, 2, {}, 3},
+      {1000, 2, {}, 11},
+      {1001, 3, {true, true, 1}, 16},
+      {250, 10, {false, true, 0}, 5},
+      {250, 1, {true, false, 1}, 7},
+      {100, 2, {false, false, 1}, 4},
+      {100, 2, {false, false, 7}, 16},
+      // 1000 pad pages: the index takes five cover pages.
+      {100'000, 1, {}, 1005},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.groups << " groups, " << c.copies << " copies");
@@ -76,6 +81,7 @@ TEST(PlanSheet, PutsEveryGroupOnOnePageOfEachCopy) {
     for (int copy = 1; copy <= c.copies; ++copy) {
       std::size_t next_group = 0;
       std::vector<PageKind> extras;
+      int covers = 0;
       for (int n = 1; n <= c.pages_per_copy; ++n) {
         const Page& page =
             plan.pages[static_cast<std::size_t>((copy - 1) * c.pages_per_copy + n - 1)];
@@ -85,6 +91,13 @@ TEST(PlanSheet, PutsEveryGroupOnOnePageOfEachCopy) {
         EXPECT_EQ(page.kind, first_copy.kind);
         EXPECT_EQ(page.first_group, first_copy.first_group);
         EXPECT_EQ(page.group_count, first_copy.group_count);
+        EXPECT_EQ(page.sequence, first_copy.sequence);
+        EXPECT_EQ(page.direction, Direction::kEither);
+        if (page.kind == PageKind::kCover) {
+          EXPECT_EQ(page.number, covers + 1) << "a cover page after another page";
+          EXPECT_EQ(page.sequence, covers++);
+          continue;
+        }
         if (page.kind != PageKind::kPad) {
           extras.push_back(page.kind);
           continue;
@@ -97,14 +110,105 @@ TEST(PlanSheet, PutsEveryGroupOnOnePageOfEachCopy) {
         next_group += page.group_count;
       }
       EXPECT_EQ(next_group, c.groups);
+      EXPECT_EQ(covers, plan.cover_pages);
       std::vector<PageKind> expected;
       if (c.extras.table) expected.push_back(PageKind::kAdditionTable);
       if (c.extras.dice) expected.push_back(PageKind::kDice);
-      if (c.extras.worksheet) {
-        expected.push_back(PageKind::kEncryptionForm);
-        expected.push_back(PageKind::kDecryptionForm);
+      for (const PageKind form : {PageKind::kEncryptionForm, PageKind::kDecryptionForm}) {
+        for (int n = 0; n < c.extras.forms; ++n) expected.push_back(form);
       }
       EXPECT_EQ(extras, expected);
+    }
+  }
+}
+
+// A pad between two: the first half of its pad pages, rounded up, for messages from the first
+// to the second, the rest for the other way, in every copy.
+TEST(PlanSheet, GivesEachHalfOfAPadBetweenTwoItsDirection) {
+  struct Way {
+    std::size_t groups;
+    std::size_t pad_pages;
+    std::size_t first_way;
+  };
+  const std::vector<Way> ways = {
+      {kBetweenGroups, 2, 1}, {250, 3, 2}, {450, 5, 3}, {5000, 50, 25}, {100'000, 1000, 500}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(::testing::Message() << way.groups << " groups");
+    const Plan plan = PlanSheet(way.groups, 2, {true, false, 2}, true);
+    EXPECT_EQ(plan.pad_pages, way.pad_pages);
+    EXPECT_EQ(plan.first_way, way.first_way);
+    std::size_t first_way = 0;
+    std::size_t second_way = 0;
+    for (const Page& page : plan.pages) {
+      if (page.kind != PageKind::kPad) {
+        EXPECT_EQ(page.direction, Direction::kEither);
+        continue;
+      }
+      const Direction expected =
+          page.pad_page < way.first_way ? Direction::kFirstToSecond : Direction::kSecondToFirst;
+      EXPECT_EQ(page.direction, expected) << "pad page " << page.pad_page;
+      (expected == Direction::kFirstToSecond ? first_way : second_way) += 1;
+    }
+    EXPECT_EQ(first_way, 2 * way.first_way);
+    EXPECT_EQ(second_way, 2 * (way.pad_pages - way.first_way));
+  }
+}
+
+// The cover's index lists every pad page once, by its identifier, in order within its
+// direction, with the number the page has in each copy; and nothing else of the pad.
+TEST(IndexOf, ListsEachPageOnceByIdentifierInOrder) {
+  for (const bool between : {false, true}) {
+    for (const std::size_t pages :
+         {std::size_t{2}, std::size_t{7}, std::size_t{321}, kMaxGroups / kGroupsPerPage}) {
+      SCOPED_TRACE(::testing::Message() << pages << " pages" << (between ? ", between two" : ""));
+      // Identifiers that sort otherwise than the pages: each page's number backwards.
+      std::string symbols;
+      std::vector<std::string> identifiers;
+      for (std::size_t p = 0; p < pages; ++p) {
+        std::string id = std::to_string(pages - p);
+        id = std::string(5 - id.size(), 'A') + id;
+        identifiers.push_back(id);
+        symbols += id;
+        for (std::size_t g = 1; g < kGroupsPerPage; ++g) symbols += "KKKKK";
+      }
+      const Plan plan = PlanSheet(pages * kGroupsPerPage, 2, {}, between);
+      const Index index = IndexOf(symbols, plan);
+      std::vector<std::string> listed;
+      for (const Direction way :
+           {Direction::kEither, Direction::kFirstToSecond, Direction::kSecondToFirst}) {
+        const std::vector<IndexEntry>& entries = index.Entries(way);
+        if (!between) {
+          EXPECT_EQ(entries.empty(), way != Direction::kEither);
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          if (i > 0) {
+            EXPECT_LT(entries[i - 1].identifier, entries[i].identifier);
+          }
+          const Page& page = plan.pages.at(static_cast<std::size_t>(entries[i].page - 1));
+          EXPECT_EQ(page.kind, PageKind::kPad);
+          EXPECT_EQ(page.direction, way);
+          EXPECT_EQ(entries[i].identifier, identifiers.at(page.pad_page));
+          listed.push_back(entries[i].identifier);
+        }
+      }
+      EXPECT_EQ(listed.size(), pages);
+      std::sort(listed.begin(), listed.end());
+      EXPECT_TRUE(std::adjacent_find(listed.begin(), listed.end()) == listed.end());
+      // The cover pages hold every entry once, each page no more rows than it has.
+      ASSERT_EQ(index.pages.size(), static_cast<std::size_t>(plan.cover_pages));
+      std::size_t placed = 0;
+      for (std::size_t n = 0; n < index.pages.size(); ++n) {
+        std::size_t rows = 0;
+        for (const IndexPart& part : index.pages[n]) {
+          rows += kIndexHeadingRows + part.rows;
+          EXPECT_LE(part.count, part.rows * kIndexColumns);
+          EXPECT_GT(part.count + kIndexColumns, part.rows * kIndexColumns);
+          EXPECT_EQ(part.continued, part.first > 0);
+          placed += part.count;
+        }
+        EXPECT_LE(rows, n == 0 ? kIndexRowsFirst : kIndexRowsNext) << "cover page " << n;
+      }
+      EXPECT_EQ(placed, pages);
     }
   }
 }
@@ -112,10 +216,11 @@ TEST(PlanSheet, PutsEveryGroupOnOnePageOfEachCopy) {
 // A page's lines are numbered as the lines of otpad's output, ten groups each.
 TEST(LinesOf, NumbersLinesAsOtpadPrintsThem) {
   const Plan plan = PlanSheet(1013, 1, {});
-  ASSERT_EQ(plan.pages.size(), 11U);
+  ASSERT_EQ(plan.pages.size(), 12U);
   std::size_t next_line = 1;
   std::size_t next_group = 0;
   for (const Page& page : plan.pages) {
+    if (page.kind != PageKind::kPad) continue;
     const std::vector<PadLine> lines = LinesOf(page);
     EXPECT_LE(lines.size(), kLinesPerPage);
     for (const PadLine& line : lines) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,8 +32,9 @@ TEST(ParseOptions, DefaultsToTwoCopiesOnA4WithNothingAdded) {
   EXPECT_EQ(parsed.options.copies, 2);
   EXPECT_EQ(parsed.options.paper, Paper::kA4);
   EXPECT_EQ(parsed.options.title, "");
-  EXPECT_FALSE(parsed.options.extras.table || parsed.options.extras.dice ||
-               parsed.options.extras.worksheet);
+  EXPECT_FALSE(parsed.options.extras.table || parsed.options.extras.dice);
+  EXPECT_EQ(parsed.options.extras.forms, 0);
+  EXPECT_TRUE(parsed.options.between[0].empty() && parsed.options.between[1].empty());
 }
 
 TEST(ParseOptions, ReadsEveryOptionInTheGnuForms) {
@@ -58,8 +60,11 @@ TEST(ParseOptions, ReadsEveryOptionInTheGnuForms) {
        "Zoe\xCC\x88 a\xCC\x81\xCC\x81",
        {}},
       {{"--title", " \xCC\x81"}, 2, Paper::kA4, " \xCC\x81", {}},
-      {{"--table", "--dice", "--worksheet"}, 2, Paper::kA4, "", {true, true, true}},
-      {{"--wo", "--ta"}, 2, Paper::kA4, "", {true, false, true}},
+      {{"--table", "--dice", "--worksheet"}, 2, Paper::kA4, "", {true, true, 1}},
+      {{"--wo", "--ta"}, 2, Paper::kA4, "", {true, false, 1}},
+      {{"--forms", "7"}, 2, Paper::kA4, "", {false, false, 7}},
+      {{"--forms=20", "--worksheet"}, 2, Paper::kA4, "", {false, false, 20}},
+      {{"--worksheet", "--fo", "3"}, 2, Paper::kA4, "", {false, false, 3}},
       {{"--copies", "4", "--copies", "5", "--"}, 5, Paper::kA4, "", {}},
   };
   for (const Case& c : cases) {
@@ -71,7 +76,30 @@ TEST(ParseOptions, ReadsEveryOptionInTheGnuForms) {
     EXPECT_EQ(parsed.options.title, c.title);
     EXPECT_EQ(parsed.options.extras.table, c.extras.table);
     EXPECT_EQ(parsed.options.extras.dice, c.extras.dice);
-    EXPECT_EQ(parsed.options.extras.worksheet, c.extras.worksheet);
+    EXPECT_EQ(parsed.options.extras.forms, c.extras.forms);
+  }
+}
+
+// --between takes the argument after it as its second name; both are checked as a title is.
+TEST(ParseOptions, TakesTwoNamesForAPadBetweenTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::array<std::string, 2> names;
+  };
+  const std::vector<Case> cases = {
+      {{"--between", "Alice", "Bob"}, {"Alice", "Bob"}},
+      {{"--between=Alice", "Bob", "--table"}, {"Alice", "Bob"}},
+      {{"--bet", "Zo\xC3\xAB", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "--copies", "2"},
+       {"Zo\xC3\xAB", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}},
+      {{"--between", "Alice", "Bob", "--between", "Carol", "Dan"}, {"Carol", "Dan"}},
+      {{"--between", " Alice ", "Bob and Carol"}, {" Alice ", "Bob and Carol"}},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = Parse(c.args);
+    SCOPED_TRACE(Describe(c.args));
+    ASSERT_EQ(parsed.action, Action::kRun) << parsed.error;
+    EXPECT_EQ(parsed.options.between, c.names);
+    EXPECT_EQ(parsed.options.copies, 2);
   }
 }
 
@@ -143,6 +171,27 @@ TEST(ParseOptions, RefusesWithOneMessageEach) {
       {{"--title", "\xE2\x83\x9D"},
        "--title begins with U+20DD, a combining mark with nothing "
        "before it to combine with"},
+      // --between: two names, different, neither blank, checked as titles are, and a copy each.
+      {{"--between"}, "--between needs a value"},
+      {{"--between", "Alice"}, "--between needs two names, as in: --between Alice Bob"},
+      {{"--between", "Alice", "--table"}, "--between needs two names, as in: --between Alice Bob"},
+      {{"--between", "Alice", "Alice"}, "--between needs two different names"},
+      {{"--between", "Alice", "  "}, "--between takes no name of blanks only"},
+      {{"--between", "", "Bob"}, "--between takes no name of blanks only"},
+      {{"--between", "Alice", "a\tb"}, "--between holds a control character"},
+      {{"--between", "\xCC\x81x", "Bob"},
+       "--between begins with U+0301, a combining mark with nothing before it to combine with"},
+      {{"--between", "Alice \xE2\x80\xAE", "Bob"},
+       "--between holds U+202E, an invisible format character"},
+      {{"--between", long_title, "Bob"}, "--between is longer than 60 characters"},
+      {{"--between", "Alice", "Bob", "--copies", "3"},
+       "--between prints one copy for each of the two: --copies must be 2 with it"},
+      {{"--copies=1", "--between", "Alice", "Bob"},
+       "--between prints one copy for each of the two: --copies must be 2 with it"},
+      {{"--forms", "0"}, "--forms must be a whole number from 1 to 20, not '0'"},
+      {{"--forms=21"}, "--forms must be a whole number from 1 to 20, not '21'"},
+      {{"--forms"}, "--forms needs a value"},
+      {{"--worksheet=2"}, "--worksheet takes no value"},
       {{"--table=yes"}, "--table takes no value"},
       {{"--dice=1"}, "--dice takes no value"},
       {{"--bogus"}, "unknown option '--bogus'"},
@@ -192,6 +241,8 @@ TEST(ParseOptions, NamesAWordWithOneDashWholeWithTheOptionItMeant) {
       {{"-table"}, "unknown option '-table'" + two + "--table)"},
       {{"-dice"}, "unknown option '-dice'" + two + "--dice)"},
       {{"-worksheet"}, "unknown option '-worksheet'" + two + "--worksheet)"},
+      {{"-between", "A", "B"}, "unknown option '-between'" + two + "--between)"},
+      {{"-forms", "2"}, "unknown option '-forms'" + two + "--forms)"},
       {{"-cop", "3"}, "unknown option '-cop'" + two + "--copies)"},
       {{"-c", "2"}, "unknown option '-c'" + two + "--copies)"},
       {{"-h"}, "unknown option '-h'" + two + "--help)"},

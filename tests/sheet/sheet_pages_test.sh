@@ -29,7 +29,8 @@ value_of() {
 # The text of page $2 of the PDF $1, its lines joined, with true minus signs as hyphens.
 page_text() { pdftotext -f "$2" -l "$2" "$1" - | tr '\n' ' ' | sed 's/−/-/g'; }
 
-# Each copy: three pad pages, the table (4), the dice page (5) and the two forms (6, 7).
+# Each copy: the cover (1), three pad pages, the table (5), the dice page (6) and the two forms
+# (7, 8).
 "$otpad" -generate -chunks 250 >"$work/pad"
 for paper in a4 letter; do
   what="--paper $paper"
@@ -49,7 +50,7 @@ pdf=$work/a4.pdf
 
 # Every pad page, in both copies, has a box to mark it used, with a line for the date, and one
 # to mark it destroyed.
-for page in 1 2 3 8 9 10; do
+for page in 2 3 4 10 11 12; do
   pdftotext -f "$page" -l "$page" "$pdf" "$work/page"
   for mark in "used on" "destroyed"; do
     grep -qxF "$mark" "$work/page" || fail "pad page $page: no '$mark' to mark"
@@ -58,9 +59,10 @@ done
 
 # The forms: the identifier asked for once, as the pad page's (there is no other number of a pad
 # page to ask for), and what to do with a message longer than the form.
-longer="A longer message goes on a second form, the key going on from where this one stopped; "
-longer+="one longer than the page's 99 key groups is sent as two messages, on two pages."
-for page in 6 7; do
+longer="A longer message goes on the next form: note in the box at the foot where the key goes on, "
+longer+="and start the next form from there. One longer than the page's 99 key groups is sent as "
+longer+="two messages, on two pages."
+for page in 7 8; do
   text=$(page_text "$pdf" "$page")
   [[ $(grep -o "Identifier" <<<"$text" | wc -l) == 1 ]] ||
     fail "form on page $page: the identifier is not asked for once:"$'\n'"$text"
@@ -69,13 +71,30 @@ for page in 6 7; do
   [[ $text == *"$longer"* ]] || fail "form on page $page: nothing on a longer message"
 done
 
-# The encrypting form's worked example: every value and step of it, a sum that passes 35, and
-# otpad's own answer.
-text=$(page_text "$pdf" 6)
-pattern='the message symbol (.) \(value ([0-9]+)\) under the key symbol (.) \(value ([0-9]+)\): '
+# The encrypting form's rule for what is not one of the pad's symbols, and its worked example: a
+# phrase written out by the rule, then every value and step of the sum on its last symbol, which
+# passes 35, and otpad's own answer.
+text=$(page_text "$pdf" 7)
+rule="Write the message one symbol to a box, in the pad's symbols only: capitals and digits, "
+rule+="without spaces, each full stop written as X and every other sign left out."
+[[ $text == *"$rule"* ]] || fail "the encrypting form does not give the rule for other signs"
+# The rule, as the test reads it: capitals, digits, X for a full stop, nothing else.
+by_rule() { tr 'a-z.' 'A-ZX' <<<"$1" | tr -cd 'A-Z0-9'; }
+pattern='For example, "([^"]*)" is written ([A-Z0-9]+), and its last symbol, '
+if [[ $text =~ $pattern ]]; then
+  [[ ${BASH_REMATCH[2]} == "$(by_rule "${BASH_REMATCH[1]}")" ]] ||
+    fail "the example '${BASH_REMATCH[1]}' is written ${BASH_REMATCH[2]}, not by the rule"
+  written=${BASH_REMATCH[2]}
+else
+  fail "the encrypting form writes out no example by the rule:"$'\n'"$text"
+  written=
+fi
+pattern='the message symbol (.) \(value ([0-9]+)\), under the key symbol (.) \(value ([0-9]+)\): '
 pattern+='([0-9]+) \+ ([0-9]+) = ([0-9]+), 36 or more, and ([0-9]+) - 36 = ([0-9]+), '
 pattern+='the ciphertext symbol (.)\.'
 if [[ $text =~ $pattern ]]; then
+  [[ ${BASH_REMATCH[1]} == "${written: -1}" ]] ||
+    fail "the example works on ${BASH_REMATCH[1]}, not the last symbol of $written"
   step=("${BASH_REMATCH[@]:1}")
   m=${step[0]} m_value=${step[1]} k=${step[2]} k_value=${step[3]}
   sum=$((m_value + k_value))
@@ -91,7 +110,7 @@ else
 fi
 
 # The dice page counts the outcomes of a throw of the pair, not throws.
-text=$(page_text "$pdf" 5)
+text=$(page_text "$pdf" 6)
 [[ $text == *"The 36 outcomes of the pair give the 36 symbols, each exactly once"* ]] ||
   fail "the dice page reads:"$'\n'"$text"
 
@@ -100,10 +119,10 @@ text=$(page_text "$pdf" 5)
 # row of the message symbol and the column of the key symbol meet at the ciphertext symbol.
 # Decrypting goes down the key's column to the ciphertext symbol, whose row is the message's.
 message=MEETATTHEOLDBRIDGEATNINEPMBRINGTHEPAPERSANDTHEKEYS2027ANDCOMEALONE0K9XYZ
-pdftotext -layout -f 4 -l 4 "$pdf" - | { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } |
+pdftotext -layout -f 5 -l 5 "$pdf" - | { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } |
   tr -d ' ' >"$work/table"
 [[ $(wc -l <"$work/table") == 36 ]] || fail "the addition table reads back as $(wc -l <"$work/table") rows"
-page_groups=$(pdftotext -f 2 -l 2 "$pdf" - | tr -s ' ' '\n' | grep -xE '[A-Z0-9]{5}')
+page_groups=$(pdftotext -f 3 -l 3 "$pdf" - | tr -s ' ' '\n' | grep -xE '[A-Z0-9]{5}')
 identifier=$(head -n 1 <<<"$page_groups")
 # The identifier is printed twice, in its box and as the first group of the first line.
 key=$(tail -n +3 <<<"$page_groups" | tr -d '\n')

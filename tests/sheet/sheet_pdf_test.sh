@@ -67,8 +67,8 @@ check_file() {
 }
 
 # Round trip: each pad page holds its identifier (set apart at the top) and then all of its
-# groups, in order, on the same page of every copy. A last group that would stand alone on its
-# page is left off, and said so.
+# groups, in order, on the same page of every copy, after the copy's cover. A last group that
+# would stand alone on its page is left off, and said so.
 for chunks in 2 9 10 11 101 1000; do
   what="$chunks chunks"
   "$otpad" -generate -chunks "$chunks" >"$work/pad"
@@ -82,7 +82,8 @@ for chunks in 2 9 10 11 101 1000; do
     fail "$what: status $status, stderr: $(cat "$work/err")"
     continue
   fi
-  per_copy=$(((printed + groups_per_page - 1) / groups_per_page))
+  pad_pages=$(((printed + groups_per_page - 1) / groups_per_page))
+  per_copy=$((pad_pages + 1))
   check_file "$work/pdf" "$what" $((2 * per_copy))
   pdftotext "$work/pdf" "$work/text"
   groups_in <"$work/pad" >"$work/groups"
@@ -93,7 +94,14 @@ for chunks in 2 9 10 11 101 1000; do
     number=$(((page - 1) % per_copy + 1))
     # pdftotext ends every page with a form feed.
     awk -v page="$page" 'BEGIN { RS = "\f" } NR == page' "$work/text" >"$work/page"
-    first=$(((number - 1) * groups_per_page + 1))
+    if ((number == 1)); then
+      # The cover: the identifiers of the pages in its index, and no other group.
+      expected=$(awk -v per=$groups_per_page 'NR % per == 1' "$work/groups" | sort)
+      [[ $(groups_in <"$work/page" | sort) == "$expected" ]] ||
+        fail "$what, page $page: the cover's groups are not the pages' identifiers"
+      continue
+    fi
+    first=$(((number - 2) * groups_per_page + 1))
     expected=$(sed -n "${first},$((first + groups_per_page - 1))p" "$work/groups")
     expected=$(head -n 1 <<<"$expected")$'\n'$expected
     actual=$(groups_in <"$work/page")
@@ -124,7 +132,7 @@ check_form() {
   local page=$1 number=$2 copy=$3 heading=$4 rows symbols values
   shift 4
   pdftotext -f "$page" -l "$page" "$work/pdf" - >"$work/form"
-  for text in "$heading" "copy $copy of 3" "page $number of 7"; do
+  for text in "$heading" "copy $copy of 3" "page $number of 8"; do
     grep -qxF "$text" "$work/form" || fail "$what, page $page: no '$text'"
   done
   rows=$(grep -xF -f <(printf '%s\n' "$@") "$work/form" | head -n "$#")
@@ -162,11 +170,11 @@ check_example() {
     fail "$what, page $page: otpad decrypts $c under $k otherwise than the example's ${step[9]}"
 }
 if "$sheet" --copies 3 --paper letter --table --dice --worksheet <"$work/pad" >"$work/pdf"; then
-  check_file "$work/pdf" "$what" 21
+  check_file "$work/pdf" "$what" 24
   size=$(pdfinfo "$work/pdf" | sed -n 's/^Page size: *//p')
   [[ $size == "612 x 792 pts (letter)" ]] || fail "$what: the page size is $size"
   for copy in 0 1 2; do
-    table=$((copy * 7 + 4)) dice=$((copy * 7 + 5)) encrypt=$((copy * 7 + 6)) decrypt=$((copy * 7 + 7))
+    table=$((copy * 8 + 5)) dice=$((copy * 8 + 6)) encrypt=$((copy * 8 + 7)) decrypt=$((copy * 8 + 8))
     # Every row of the table as -layout prints it: its label, then the 36 cells.
     pdftotext -layout -f "$table" -l "$table" "$work/pdf" - |
       { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } | tr -d ' ' >"$work/rows"
@@ -183,8 +191,8 @@ if "$sheet" --copies 3 --paper letter --table --dice --worksheet <"$work/pad" >"
     rows=$(pdftotext -layout -f "$dice" -l "$dice" "$work/pdf" - |
       { grep -E '^ *([A-Z0-9] +){5}[A-Z0-9] *$' || true; } | tr -d ' \n')
     [[ $rows == "$alphabet" ]] || fail "$what, page $dice: the dice table reads back as $rows"
-    check_form "$encrypt" 6 $((copy + 1)) "Form for encrypting by hand" "${encrypt_rows[@]}"
-    check_form "$decrypt" 7 $((copy + 1)) "Form for decrypting by hand" "${decrypt_rows[@]}"
+    check_form "$encrypt" 7 $((copy + 1)) "Form for encrypting by hand" "${encrypt_rows[@]}"
+    check_form "$decrypt" 8 $((copy + 1)) "Form for decrypting by hand" "${decrypt_rows[@]}"
     check_example "$decrypt"
   done
 else
@@ -248,7 +256,7 @@ for row in "${titles[@]}"; do
     fail "$what: status $?"
     continue
   fi
-  check_file "$work/pdf" "$what" 2
+  check_file "$work/pdf" "$what" 4
   info_title=$(pdfinfo "$work/pdf" | sed -n 's/^Title: *//p')
   [[ $info_title == "$title" ]] || fail "$what: /Title is '$info_title'"
   line=$(pdftotext -l 1 "$work/pdf" - | head -n 1)
@@ -315,9 +323,9 @@ no_memory="otpad-sheet: not enough memory"
 # chunks | the options, separated by ';' | the pages | how far above the start the limits go, in
 # KiB, or empty: up to the least limit that gives the whole PDF | in how many steps
 sweeps=(
-  "12||2||24"
-  "10000|--copies;2;--table;--paper;letter;--title;Alice to Bob|202||16"
-  "100000|--copies;10;--table;--dice;--worksheet|10040|4096|16"
+  "12||4||24"
+  "10000|--copies;2;--table;--paper;letter;--title;Alice to Bob|204||16"
+  "100000|--copies;10;--table;--dice;--worksheet|10090|4096|16"
 )
 for sweep in "${sweeps[@]}"; do
   IFS='|' read -r chunks args pages span steps <<<"$sweep"

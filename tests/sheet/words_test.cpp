@@ -19,17 +19,12 @@
 namespace otpad::sheet {
 namespace {
 
-// The fonts as the program loads them, and cairo's caches let go of after each test, as the
-// program does: a leak check would otherwise count what cairo holds.
+// The fonts as the program loads them.
 class TypesetterTest : public testing::Test {
  protected:
   void SetUp() override {
     loaded_ = LoadFonts(BuiltInFontDirectory());
     if (!loaded_.fonts) GTEST_SKIP() << "no fonts in " << BuiltInFontDirectory();
-  }
-  void TearDown() override {
-    loaded_ = LoadedFonts();
-    ReleaseFontCaches();
   }
   const Fonts& fonts() const { return *loaded_.fonts; }
 
