@@ -8,8 +8,12 @@
 _otpad_sheet_value_option() {
   REPLY=
   [[ -n $1 ]] || return 1
-  if [[ copies == "$1"* ]]; then
+  if [[ between == "$1"* ]]; then
+    REPLY=between
+  elif [[ copies == "$1"* ]]; then
     REPLY=copies
+  elif [[ forms == "$1"* ]]; then
+    REPLY=forms
   elif [[ ${#1} -ge 2 && title == "$1"* ]]; then
     REPLY=title
   elif [[ paper == "$1"* ]]; then
@@ -58,48 +62,23 @@ _otpad_sheet() {
   local cur=${args[${#args[@]} - 1]} last=$((${#args[@]} - 1))
 
   # A redirection: an optional descriptor, the operator, and its file, in the same word or the
-  # next. It is the shell's, and otpad-sheet never sees it.
+  # next. It is the shell's, and otpad-sheet never sees it: its arguments are the other words.
   local redirection='^([0-9]*|\{[A-Za-z_][A-Za-z0-9_]*\})(<<<|<<-|<<|<>|<&|<|&>>|&>|>>|>&|>\||>)(.*)$'
-  # Walk the arguments before the cursor as otpad-sheet reads them, so that no option is offered
-  # where it would not read one: in the value of --copies, --title or --paper, after "--", or
-  # after the first argument that is not an option.
-  i=1
-  while ((i < last)); do
-    word=${args[i]}
-    if [[ $word =~ $redirection ]]; then
-      if [[ -n ${BASH_REMATCH[3]} ]]; then ((i += 1)); else ((i += 2)); fi
-      continue
-    fi
-    case $word in
-      -- | - | [!-]*) return 0 ;;
-      --*=*) ((i += 1)) ;;
-      --*) if _otpad_sheet_value_option "${word#--}"; then ((i += 2)); else ((i += 1)); fi ;;
-      *) ((i += 1)) ;;
-    esac
-  done
-
-  local candidates=() operator
-  if ((i > last)); then
-    # The word under the cursor is the value of the word before it.
-    word=${args[last - 1]}
-    if [[ $word =~ $redirection ]]; then
-      operator=${BASH_REMATCH[2]}
-    elif _otpad_sheet_value_option "${word#--}" && [[ $REPLY == paper ]]; then
-      candidates=(a4 letter)
-    fi
-  elif [[ $cur =~ $redirection ]]; then
+  local operator='' arguments=()
+  if [[ $cur =~ $redirection ]]; then
     operator=${BASH_REMATCH[2]}
-  else
-    case $cur in
-      --*=*)
-        word=${cur%%=*}
-        if _otpad_sheet_value_option "${word#--}" && [[ $REPLY == paper ]]; then
-          candidates=("$word=a4" "$word=letter")
-        fi
-        ;;
-      "" | -*) candidates=(--copies --dice --help --paper --table --title --version --worksheet) ;;
-    esac
   fi
+  for ((i = 1; i < last; i++)); do
+    if [[ ${args[i]} =~ $redirection ]]; then
+      if [[ -z ${BASH_REMATCH[3]} ]]; then
+        ((i += 1))
+        # The word under the cursor is the file.
+        ((i < last)) || operator=${BASH_REMATCH[2]}
+      fi
+    else
+      arguments+=("${args[i]}")
+    fi
+  done
   if [[ -n $operator ]]; then
     # A file to read or write: readline's own completion of file names, which knows quoting,
     # "~" and directories. A here-document, a here-string and a copied descriptor name no file.
@@ -108,6 +87,52 @@ _otpad_sheet() {
       *) compopt -o default 2>/dev/null ;;
     esac
     return 0
+  fi
+
+  # Walk the arguments before the cursor as otpad-sheet reads them, so that no option is offered
+  # where it would not read one: in a value of --copies, --title, --between (two names: the
+  # option's value and the argument after it), --paper or --forms, after "--", or after the
+  # first argument that is not an option. value_of is the option whose value the cursor is in.
+  local value_of='' values count=${#arguments[@]}
+  i=0
+  while ((i < count)); do
+    word=${arguments[i]}
+    ((i += 1))
+    case $word in
+      -- | - | [!-]*) return 0 ;;
+      --*) ;;
+      *) continue ;;
+    esac
+    word=${word#--}
+    _otpad_sheet_value_option "${word%%=*}" || continue
+    values=1
+    [[ $REPLY != between ]] || values=2
+    [[ $word != *=* ]] || ((values -= 1))
+    if ((i + values > count)); then
+      value_of=$REPLY
+      break
+    fi
+    # otpad-sheet refuses a second name of --between that begins with "-", and reads no further.
+    [[ $REPLY != between || ${arguments[i + values - 1]} != -* ]] || return 0
+    ((i += values))
+  done
+
+  local candidates=()
+  if [[ -n $value_of ]]; then
+    [[ $value_of != paper ]] || candidates=(a4 letter)
+  else
+    case $cur in
+      --*=*)
+        word=${cur%%=*}
+        if _otpad_sheet_value_option "${word#--}" && [[ $REPLY == paper ]]; then
+          candidates=("$word=a4" "$word=letter")
+        fi
+        ;;
+      "" | -*)
+        candidates=(--between --copies --dice --forms --help --paper --table --title --version
+          --worksheet)
+        ;;
+    esac
   fi
   mapfile -t COMPREPLY < <(compgen -W "${candidates[*]}" -- "$cur")
   # readline puts each completion in place of the part after the last word-break character only,

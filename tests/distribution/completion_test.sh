@@ -33,7 +33,7 @@ case $program in
     bash_function=_otpad
     ;;
   otpad-sheet)
-    all='--copies --dice --help --paper --table --title --version --worksheet'
+    all='--between --copies --dice --forms --help --paper --table --title --version --worksheet'
     listed=$("$binary" --help | sed -n 's/^  \(--[a-z]*\).*/\1/p' | sort | tr '\n' ' ')
     [[ $listed == "$all " ]] || fail "otpad-sheet lists the options '$listed', the test expects '$all'"
     bash_function=_otpad_sheet
@@ -111,10 +111,36 @@ case $shell/$program in
       "otpad-sheet --title x=y -|$all"
       "otpad-sheet --copies 3 --p|--paper"
       "otpad-sheet --table -|$all"
+      "otpad-sheet --b|--between"
+      "otpad-sheet --f|--forms"
+      "otpad-sheet --between |"
+      "otpad-sheet --between Alice |"
+      "otpad-sheet --between Alice -|"
+      "otpad-sheet --between Alice Bob -|$all"
+      "otpad-sheet --bet Alice Bob --p|--paper"
+      "otpad-sheet --between=Alice |"
+      "otpad-sheet --between=Alice -|"
+      "otpad-sheet --between=Alice Bob -|$all"
+      "otpad-sheet --between pa |"
+      "otpad-sheet --between --paper |"
+      "otpad-sheet --between=--paper |"
+      "otpad-sheet --between --paper x -|$all"
+      "otpad-sheet --between Alice --paper |"
+      "otpad-sheet --forms |"
+      "otpad-sheet --forms -|"
+      "otpad-sheet --forms=|"
+      "otpad-sheet --forms 3 -|$all"
+      "otpad-sheet --fo=3 -|$all"
+      "otpad-sheet --f 3 --w|--worksheet"
+      "otpad-sheet --worksheet -|$all"
       "otpad-sheet -- -|"
       "otpad-sheet - -|"
       "otpad-sheet pad.txt -|"
       "otpad-sheet < pad.txt --ti|--title"
+      "otpad-sheet --title <pad.txt x -|$all"
+      "otpad-sheet --between < pad.txt Alice Bob -|$all"
+      "otpad-sheet --between Alice 2>err |"
+      "otpad-sheet --paper > sheet.pdf |a4 letter"
       "otpad-sheet <pad.txt --ti|--title"
       "otpad-sheet --dice 2>err --ti|--title"
       "otpad-sheet < |$files"
@@ -123,6 +149,8 @@ case $shell/$program in
       "otpad-sheet --table > |$files"
       "otpad-sheet >sh|$files"
       "otpad-sheet --title x 2>>e|$files"
+      "otpad-sheet --between Alice < |$files"
+      "otpad-sheet -- > |$files"
       "otpad-sheet <<< |"
     )
     ;;
@@ -272,6 +300,8 @@ if [[ $shell == bash ]]; then
       "otpad-sheet --pa l\t|<--pa><letter>"
       "otpad-sheet --ti\t\"x y\" --w\t|<--title><x y><--worksheet>"
       "otpad-sheet --table < p\t|<--table>the pad"
+      "otpad-sheet --bet\tA B --pa\tl\t|<--between><A><B><--paper><letter>"
+      "otpad-sheet --between=A B --fo\t3|<--between=A><B><--forms><3>"
     )
   fi
   if command -v script >/dev/null; then
