@@ -9,8 +9,9 @@
 #
 # Only the program's option names are ever offered (otpad's with one dash or two, otpad-sheet's
 # with two), the sizes of otpad-sheet's --paper in its value, and only where the program would
-# read an option: not in an option's value, after "--", or after the first non-option. A
-# redirection is no argument: options are offered after it, and the files of "<" and ">" in it.
+# read an option: not in an option's value (in either of the two names of otpad-sheet's
+# --between), after "--", or after the first non-option. A redirection is no argument, wherever
+# it stands: options are offered after it, and the files of "<" and ">" in it.
 set -euo pipefail
 export LC_ALL=C
 
