@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/input.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,15 @@ ReadOutcome ReadFull(int fd, std::span<char> buffer) {
     if (n < 0) {
       const int error = errno;
       if (error == EINTR) continue;
+      // A descriptor left non-blocking (a pipe whose writer is slow): wait for it. Whatever
+      // wakes the wait, input, its end or an error, the next read tells.
+      if (error == EAGAIN || error == EWOULDBLOCK) {
+        pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
+        while (poll(&readable, 1, -1) < 0) {
+          if (errno != EINTR) return {got, errno};
+        }
+        continue;
+      }
       return {got, error};
     }
     if (n == 0) break;

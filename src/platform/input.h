@@ -12,7 +12,8 @@ struct ReadOutcome {
 };
 
 // Reads `fd` with read(2) until `buffer` is full or the input has ended, taking however little
-// each read brings (as a pipe's do) and retrying interrupted reads. Without an error, fewer bytes
+// each read brings (as a pipe's do), retrying interrupted reads, and waiting (poll(2)) on a
+// descriptor that is non-blocking until it has input. Without an error, fewer bytes
 // than the buffer holds mean that the input has ended; after a failed read, `bytes` counts those
 // that came before it.
 ReadOutcome ReadFull(int fd, std::span<char> buffer);
