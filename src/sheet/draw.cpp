@@ -136,6 +136,8 @@ Pages SetPages(const Fonts& fonts, std::string_view symbols, const Plan& plan,
 Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& options,
                      const Fonts& fonts) {
   Sink sink;
+  // At once, so that the file never takes twice its size while its buffer grows.
+  sink.pdf.reserve(PdfBytes(plan));
   const PaperSize size = SizeOf(options.paper);
   const std::string heading = options.title.empty() ? std::string(kDefaultHeading) : options.title;
   const Pages pages = SetPages(fonts, symbols, plan, options, heading);

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/unicode.h"
+#include "sheet/faults.h"
 #include "sheet/font_checks.h"
 #include "sheet/read_all.h"
 #include "sheet/shaper_font.h"
@@ -183,9 +184,12 @@ bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, Font
   }
   FT_Face face = data->face;
 
-  // cairo reports every failure to make a face as memory run out.
   font.face.reset(cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING));
-  if (cairo_font_face_status(font.face.get()) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();
+  if (const cairo_status_t made = cairo_font_face_status(font.face.get());
+      made != CAIRO_STATUS_SUCCESS) {
+    if (made == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+    throw LibraryFailed{cairo_status_to_string(made)};
+  }
   if (cairo_font_face_set_user_data(font.face.get(), &kFaceDataKey, data.get(), Release) !=
       CAIRO_STATUS_SUCCESS) {
     font.face.reset();

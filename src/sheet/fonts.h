@@ -102,7 +102,8 @@ std::string_view BuiltInFontDirectory();
 // every character the sheet sets in it has a glyph that draws, inside its em square, as wide as
 // the layout expects, and that HarfBuzz can read its tables (font_checks.h). Nothing is looked up
 // in the machine's font setup and nothing is written. Throws std::bad_alloc when memory runs out,
-// in reading or in FreeType, HarfBuzz or cairo.
+// in reading or in FreeType, HarfBuzz or cairo, and LibraryFailed when cairo cannot make a face
+// of a font FreeType opened for another reason (faults.h).
 LoadedFonts LoadFonts(std::string_view directory);
 
 // Whether the face has a glyph for the character, and one that draws something unless the

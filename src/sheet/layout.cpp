@@ -94,6 +94,30 @@ Plan PlanSheet(std::size_t groups, int copies, const Extras& extras, bool betwee
   return plan;
 }
 
+std::size_t PdfBytes(const Plan& plan) {
+  // Measured on DejaVu: a pad page about 2.1 KiB, a cover page with a full index and a form
+  // about 5, the addition table and the dice page 13 each in a first copy; the fonts' subsets some
+  // 40 KiB.
+  std::size_t bytes = std::size_t{128} << 10U;
+  for (const Page& page : plan.pages) {
+    switch (page.kind) {
+      case PageKind::kPad:
+        bytes += std::size_t{5} << 9U;
+        break;
+      case PageKind::kCover:
+      case PageKind::kEncryptionForm:
+      case PageKind::kDecryptionForm:
+        bytes += std::size_t{8} << 10U;
+        break;
+      case PageKind::kAdditionTable:
+      case PageKind::kDice:
+        bytes += std::size_t{16} << 10U;
+        break;
+    }
+  }
+  return bytes;
+}
+
 const std::vector<IndexEntry>& Index::Entries(Direction direction) const {
   switch (direction) {
     case Direction::kFirstToSecond:

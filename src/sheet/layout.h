@@ -91,6 +91,14 @@ std::size_t PrintedGroups(std::size_t groups);
 // up, for messages from the first to the second, the rest for the other way.
 Plan PlanSheet(std::size_t groups, int copies, const Extras& extras, bool between = false);
 
+// How large the PDF of the plan is at most, in bytes: its fonts, and so much a page of each kind,
+// beyond what a page of random groups, a full index or a form takes. The PDF is gathered in
+// memory whole, in a buffer of this size (draw.h).
+std::size_t PdfBytes(const Plan& plan);
+
+// What making a sheet takes in memory beside its PDF: the fonts, cairo's and HarfBuzz's work.
+inline constexpr std::size_t kWorkingBytes = std::size_t{6} << 20U;
+
 // The fewest groups a pad between two people has: a page each way, the second with a key.
 inline constexpr std::size_t kBetweenGroups = kGroupsPerPage + 2;
 

@@ -18,7 +18,10 @@
 #include "exit_status.h"
 #include "pad_definitions/pad_reader.h"
 #include "platform/hex_text.h"
+#include "platform/memory.h"
 #include "platform/output.h"
+#include "platform/quote.h"
+#include "platform/unicode.h"
 #include "platform/utf8.h"
 #include "sheet/draw.h"
 #include "sheet/faults.h"
@@ -127,24 +130,38 @@ std::string DefectText(const FaceDefect& defect) {
   return "";
 }
 
+// A file's name as a message shows it: as it is, or, when it holds what would not show as itself
+// on one line (a line feed, an escape, a byte that is not UTF-8), in the escaped, double-quoted
+// form of otpad's messages.
+std::string Shown(std::string_view file) {
+  for (std::string_view rest = file; !rest.empty();) {
+    const utf8::Char c = utf8::DecodeFirst(rest);
+    if (!c.valid || !(unicode::IsPrint(c.code_point) || unicode::IsSpaceSeparator(c.code_point))) {
+      return Quote(file);
+    }
+    rest.remove_prefix(c.length);
+  }
+  return std::string(file);
+}
+
 // Why the font file cannot serve, as the one line says it.
 Drawn FontRefused(const FontProblem& problem) {
+  const std::string file = Shown(problem.file);
   switch (problem.fault) {
     case FontFault::kMissing:
-      return Refused(kExitFailure,
-                     {texts::kNoFont, problem.file, " (", problem.face, texts::kNoFontHint});
+      return Refused(kExitFailure, {texts::kNoFont, file, " (", problem.face, texts::kNoFontHint});
     case FontFault::kUnreadable:
-      return Refused(kExitFailure, {texts::kFontUnreadable, problem.file, " (", problem.face,
+      return Refused(kExitFailure, {texts::kFontUnreadable, file, " (", problem.face,
                                     "): ", ErrorText(problem.error), "\n"});
     case FontFault::kUnopenable:
-      return Refused(kExitFailure, {texts::kRenderFailed, texts::kFontFile, problem.file, " (",
+      return Refused(kExitFailure, {texts::kRenderFailed, texts::kFontFile, file, " (",
                                     problem.face, texts::kFontUnusable});
     case FontFault::kWrongFace:
-      return Refused(kExitFailure, {texts::kFontFile, problem.file, texts::kFontHolds,
-                                    problem.found, texts::kFontNot, problem.face, "\n"});
+      return Refused(kExitFailure, {texts::kFontFile, file, texts::kFontHolds, Shown(problem.found),
+                                    texts::kFontNot, problem.face, "\n"});
     case FontFault::kDamaged:
-      return Refused(kExitFailure, {texts::kFontFile, problem.file, " (", problem.face,
-                                    texts::kFontDamaged, DefectText(problem.defect), "\n"});
+      return Refused(kExitFailure, {texts::kFontFile, file, " (", problem.face, texts::kFontDamaged,
+                                    DefectText(problem.defect), "\n"});
   }
   return Refused(kExitFailure, {texts::kRenderFailed, "\n"});
 }
@@ -155,7 +172,8 @@ std::string_view FontDirectory() {
   return named != nullptr && *named != '\0' ? std::string_view(named) : BuiltInFontDirectory();
 }
 
-Drawn Draw(const Options& options, std::string_view symbols) {
+// The sheet drawn, or the refusal; memory run out is thrown.
+Drawn DrawSheet(const Options& options, std::string_view symbols) {
   const LoadedFonts loaded = LoadFonts(FontDirectory());
   if (!loaded.fonts) return FontRefused(loaded.problem);
   const Fonts& fonts = *loaded.fonts;
@@ -171,17 +189,10 @@ Drawn Draw(const Options& options, std::string_view symbols) {
   }
   const Plan plan = PlanSheet(symbols.size() / kGroupSymbols, options.copies, options.extras,
                               !options.between[0].empty());
-  Rendered rendered;
-  try {
-    rendered = RenderSheet(symbols, plan, options, fonts);
-  } catch (const MissingGlyph& missing) {
-    return Refused(kExitFailure, {texts::kRenderFailed, texts::kNoGlyphFor,
-                                  CharacterText(missing.code_point), "\n"});
-  } catch (const ShapingFailed&) {
-    return Refused(kExitFailure, {texts::kRenderFailed, texts::kShapingFailed});
-  } catch (const LibraryFailed& failed) {
-    return Refused(kExitFailure, {texts::kRenderFailed, failed.reason, "\n"});
-  }
+  // A sheet larger than the memory left (a cgroup's limit, the machine's) would have the process
+  // killed part way, with nothing said.
+  if (UsableMemory().bytes < kWorkingBytes + PdfBytes(plan)) throw std::bad_alloc();
+  const Rendered rendered = RenderSheet(symbols, plan, options, fonts);
   if (rendered.leaving == WordsLeaveTheirLine::kTitle) {
     return Refused(kExitUsage, {texts::kTitleLeavesLine, texts::kSeeHelp});
   }
@@ -193,7 +204,21 @@ Drawn Draw(const Options& options, std::string_view symbols) {
     return Refused(kExitFailure,
                    {texts::kRenderFailed, cairo_status_to_string(rendered.status), "\n"});
   }
-  return Drawn{kExitSuccess, std::move(rendered.pdf), {}};
+  return Drawn{kExitSuccess, rendered.pdf, {}};
+}
+
+// The same, with what a library found said as the refusal it is.
+Drawn Draw(const Options& options, std::string_view symbols) {
+  try {
+    return DrawSheet(options, symbols);
+  } catch (const MissingGlyph& missing) {
+    return Refused(kExitFailure, {texts::kRenderFailed, texts::kNoGlyphFor,
+                                  CharacterText(missing.code_point), "\n"});
+  } catch (const ShapingFailed&) {
+    return Refused(kExitFailure, {texts::kRenderFailed, texts::kShapingFailed});
+  } catch (const LibraryFailed& failed) {
+    return Refused(kExitFailure, {texts::kRenderFailed, failed.reason, "\n"});
+  }
 }
 
 // The sheet drawn, and then said or written: the whole file in one write, so that a reader never

@@ -172,6 +172,33 @@ for row in "${dirs[@]}"; do
     fail "fonts: $name: $(gave "$status")"$'\n'"not status 1 and"$'\n'"$expected"
   fi
 done
+# A pipe under a font's name with a writer holding it open, ready to send the right face: it is no
+# file, and is not read.
+d=$work/dir-a-pipe-with-a-writer
+cp -r "$work/copies" "$d"
+rm "$d/DejaVuSans.ttf"
+mkfifo "$d/DejaVuSans.ttf"
+cat "$fonts/DejaVuSans.ttf" >"$d/DejaVuSans.ttf" &
+writer=$!
+run OTPAD_SHEET_FONT_DIR="$d" timeout 60 "$sheet"
+expected="${p}cannot make the PDF: the font file $d/DejaVuSans.ttf (DejaVu Sans${damaged_end}"
+if ((status != 1)) || [[ -s $work/out || $(cat "$work/err") != "$expected" ]]; then
+  fail "fonts: a pipe with a writer: $(gave "$status")"$'\n'"not status 1 and"$'\n'"$expected"
+fi
+kill "$writer" 2>/dev/null || true
+wait "$writer" 2>/dev/null || true
+
+# A directory whose name would not show as itself on one line (a line feed, an escape) is named
+# in the escaped, double-quoted form of otpad's messages: the message stays one line, and no
+# escape reaches the terminal.
+d=$work/$'line\nfeed \x1b[31mred'
+mkdir "$d"
+run OTPAD_SHEET_FONT_DIR="$d" "$sheet"
+expected="${p}cannot find the font file \"$work/line\\nfeed \\x1b[31mred/DejaVuSansMono.ttf\" (DejaVu Sans Mono${missing_end}"
+if ((status != 1)) || [[ -s $work/out || $(cat "$work/err") != "$expected" ]]; then
+  fail "fonts: a directory with a line feed and an escape: $(gave "$status" | od -c | head -n 3)"$'\n'"not status 1 and"$'\n'"$expected"
+fi
+
 # The directory named, with or without a slash at its end, is the one read; and an empty
 # OTPAD_SHEET_FONT_DIR is as none.
 for dir in "$work/copies" "$work/copies/" ""; do

@@ -167,6 +167,41 @@ for title in "Ǻ Ễ Ộ Ừ ą̧ ỵ" "Ṩ̃ ẫ̈ á́́"; do
     od -An -tu1 -v | awk '{ for (i = 1; i <= NF; i++) if ($i < 200) n++ } END { print n + 0 }')
   ((dark == 0)) || fail "--title '$title': $dark dots drawn in the top 40 points"
 done
+# Just within the limit above and just past it: a capital with five acute accents, whose ink
+# reaches 20.5 points above its baseline (of the 22 allowed), and with six, 24.4.
+five=A$'\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81'
+if "$sheet" --title "$five" <"$work/short" >"$work/title.pdf" 2>"$work/err"; then
+  dark=$(pdftoppm -r 72 -gray -l 1 -x 0 -y 0 -W 595 -H 40 "$work/title.pdf" | tail -n +4 |
+    od -An -tu1 -v | awk '{ for (i = 1; i <= NF; i++) if ($i < 200) n++ } END { print n + 0 }')
+  ((dark == 0)) || fail "A with five acute accents: $dark dots drawn in the top 40 points"
+else
+  fail "A with five acute accents is refused: $(cat "$work/err")"
+fi
+status=0
+"$sheet" --title "$five"$'\xcc\x81' <"$work/short" >"$work/title.pdf" 2>"$work/err" || status=$?
+expected="otpad-sheet: --title has marks that reach beyond its line, off the top of the page or onto the line below: use fewer combining marks on a character (see otpad-sheet --help)"
+[[ $status == 2 && ! -s $work/title.pdf && $(cat "$work/err") == "$expected" ]] ||
+  fail "A with six acute accents: status $status, standard error: $(cat "$work/err")"
+
+# A title whose last mark hangs past its advance is set smaller by its ink, not its advance: 22 W,
+# two l and an i under a double breve are 404.7 points wide at 16 points, short of the 407.1 the
+# title has beside "page 1 of 2", but its breve reaches 412.0. The blank between the title's ink
+# and the numbers, drawn at four dots a point, is the 16 points the header keeps.
+hanging=$(printf 'W%.0s' {1..22})ll$'i\xcd\x9d'
+if "$sheet" --title "$hanging" <"$work/short" >"$work/title.pdf" 2>"$work/err"; then
+  gap=$(pdftoppm -r 288 -gray -l 1 -x 0 -y 160 -W 2381 -H 140 "$work/title.pdf" | tail -n +4 |
+    od -An -tu1 -v -w2381 | awk '
+      { for (x = 1; x <= NF; x++) if ($x < 128) dark[x] = 1 }
+      END {
+        for (x = 1; x <= 2381; x++) if (dark[x]) { if (seen && x - last - 1 > gap) gap = x - last - 1; last = x; seen = 1 }
+        printf "%.1f", gap / 4
+      }')
+  awk -v g="$gap" 'BEGIN { exit !(g >= 15) }' ||
+    fail "a title whose mark hangs past its advance: $gap points between its ink and the numbers"
+else
+  fail "a title whose mark hangs past its advance: $(cat "$work/err")"
+fi
+
 wide=$(printf 'W%.0s' {1..60})
 "$otpad" -generate -chunks 1000 >"$work/long"
 if "$sheet" --copies 10 --title "$wide" <"$work/long" >"$work/title.pdf"; then
