@@ -129,8 +129,11 @@ void CoverPage::Draw(const Canvas& c, const Page& page) const {
     const std::vector<IndexEntry>& entries = index_.Entries(part.direction);
     for (std::size_t i = 0; i < part.count; ++i) {
       const IndexEntry& entry = entries.at(part.first + i);
-      const double x = c.left + kColumn * static_cast<double>(i / part.rows);
-      const double baseline = rows_top + kRow * static_cast<double>(i % part.rows) + 9;
+      // Down each column, then the next.
+      const std::size_t column = i / part.rows;
+      const std::size_t row = i % part.rows;
+      const double x = c.left + kColumn * static_cast<double>(column);
+      const double baseline = rows_top + kRow * static_cast<double>(row) + 9;
       Gray(c, 0);
       Use(c, c.fonts.mono_bold, 10);
       Show(c, x, baseline, entry.identifier);

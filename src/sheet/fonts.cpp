@@ -133,6 +133,36 @@ bool OpenFace(FaceData& data, const Wanted& wanted, FontProblem& problem) {
   return false;
 }
 
+// The bytes of `problem.file`, or nullopt with `problem` saying why there are none.
+std::optional<std::string> ReadFontFile(FontProblem& problem) {
+  // Not blocking: a pipe under the name would otherwise wait here for a writer.
+  const int fd = open(problem.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    problem.fault = errno == ENOENT ? FontFault::kMissing : FontFault::kUnreadable;
+    problem.error = errno;
+    return std::nullopt;
+  }
+  struct stat status {};
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  // A device or a pipe under a font's name is no font; it is not read, since it may not end.
+  Input input;
+  if (regular) input = ReadAll(fd, kMaxFontBytes);
+  close(fd);
+  if (!regular || input.outcome == InputOutcome::kTooLarge) {
+    problem.fault = FontFault::kUnopenable;
+    return std::nullopt;
+  }
+  if (input.outcome == InputOutcome::kFailed) {
+    if (input.error == ENOMEM) throw std::bad_alloc();
+    problem.fault = FontFault::kUnreadable;
+    problem.error = input.error;
+    return std::nullopt;
+  }
+
+  return std::move(input.text);
+}
+
 // Reads the file of `wanted`, opens and checks it, into `font`; or says in `problem` why it
 // cannot serve, and returns false.
 bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, FontProblem& problem) {
@@ -146,33 +176,11 @@ bool LoadFont(std::string_view directory, const Wanted& wanted, Font& font, Font
     return false;
   };
 
-  // Not blocking: a pipe under the name would otherwise wait here for a writer.
-  const int fd = open(problem.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOMEM) throw std::bad_alloc();
-    problem.fault = errno == ENOENT ? FontFault::kMissing : FontFault::kUnreadable;
-    problem.error = errno;
-    return false;
-  }
-  struct stat status {};
-  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  // A device or a pipe under a font's name is no font; it is not read, since it may not end.
-  Input input;
-  if (regular) input = ReadAll(fd, kMaxFontBytes);
-  close(fd);
-  if (!regular || input.outcome == InputOutcome::kTooLarge) {
-    problem.fault = FontFault::kUnopenable;
-    return false;
-  }
-  if (input.outcome == InputOutcome::kFailed) {
-    if (input.error == ENOMEM) throw std::bad_alloc();
-    problem.fault = FontFault::kUnreadable;
-    problem.error = input.error;
-    return false;
-  }
+  std::optional<std::string> bytes = ReadFontFile(problem);
+  if (!bytes) return false;
 
   auto data = std::make_unique<FaceData>();
-  data->bytes = std::move(input.text);
+  data->bytes = std::move(*bytes);
   // FreeType can lose a part of a face for want of memory and say nothing (its names, its
   // character map, a table): a file that fails a check is opened once more, and only one that
   // fails twice cannot serve.

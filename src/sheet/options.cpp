@@ -102,8 +102,19 @@ std::string CheckWords(std::string_view option, std::string_view title) {
   return "";
 }
 
+bool ParsePaper(std::string_view text, Paper& paper) {
+  if (text == "a4") {
+    paper = Paper::kA4;
+  } else if (text == "letter") {
+    paper = Paper::kLetter;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // A title of blanks only would head every page with nothing: it counts as no title. `title`
-// has passed CheckTitle.
+// has passed CheckWords.
 bool IsBlank(std::string_view title) {
   while (!title.empty()) {
     const utf8::Char c = utf8::DecodeFirst(title);
@@ -111,6 +122,21 @@ bool IsBlank(std::string_view title) {
     title.remove_prefix(c.length);
   }
   return true;
+}
+
+// The two names of --between into `names`, its value and the argument after it, which getopt has
+// not looked at, and which it then moves past; or why they are refused.
+std::string ReadBetween(int argc, char** argv, std::array<std::string, 2>& names) {
+  if (optind >= argc || std::string_view(argv[optind]).starts_with("-")) {
+    return std::string(texts::kBetweenTwoNames);
+  }
+  names = {optarg, argv[optind++]};
+  for (const std::string& name : names) {
+    if (std::string why = CheckWords("--between", name); !why.empty()) return why;
+    if (IsBlank(name)) return std::string(texts::kBetweenBlank);
+  }
+  if (names[0] == names[1]) return std::string(texts::kBetweenSame);
+  return "";
 }
 
 // The option as it is documented: "--copies".
@@ -165,6 +191,44 @@ std::string Unrecognized(int id, std::string_view arg) {
   return text;
 }
 
+// Takes the option `id`, one that sets something, into `options`; or says why its value is
+// refused.
+std::string Take(int id, int argc, char** argv, Options& options) {
+  switch (id) {
+    case kCopies:
+      if (!ParseCount(optarg, kMaxCopies, options.copies)) {
+        return std::string(texts::kBadCopies) + Quoted(optarg);
+      }
+      break;
+    case kTitle:
+      if (std::string why = CheckWords("--title", optarg); !why.empty()) return why;
+      options.title = IsBlank(optarg) ? "" : optarg;
+      break;
+    case kBetween:
+      return ReadBetween(argc, argv, options.between);
+    case kPaper:
+      if (!ParsePaper(optarg, options.paper)) return std::string(texts::kBadPaper) + Quoted(optarg);
+      break;
+    case kTable:
+      options.extras.table = true;
+      break;
+    case kDice:
+      options.extras.dice = true;
+      break;
+    case kWorksheet:
+      options.extras.forms = std::max(options.extras.forms, 1);
+      break;
+    case kForms:
+      if (!ParseCount(optarg, kMaxForms, options.extras.forms)) {
+        return std::string(texts::kBadForms) + Quoted(optarg);
+      }
+      break;
+    default:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 // Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string at -O2.
@@ -216,53 +280,6 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     const int id = getopt_long(argc, argv, kShortOptions, kLongOptions.data(), nullptr);
     if (id == -1) break;
     switch (id) {
-      case kCopies:
-        if (!ParseCount(optarg, kMaxCopies, parsed.options.copies)) {
-          return Reject(std::string(texts::kBadCopies) + Quoted(optarg));
-        }
-        copies_given = true;
-        break;
-      case kTitle:
-        if (std::string why = CheckWords("--title", optarg); !why.empty()) return Reject(why);
-        parsed.options.title = IsBlank(optarg) ? "" : optarg;
-        break;
-      case kBetween: {
-        // The second name is the argument after the option, which getopt has not looked at.
-        if (optind >= argc || std::string_view(argv[optind]).starts_with("-")) {
-          return Reject(std::string(texts::kBetweenTwoNames));
-        }
-        std::array<std::string, 2>& names = parsed.options.between;
-        names = {optarg, argv[optind++]};
-        for (const std::string& name : names) {
-          if (std::string why = CheckWords("--between", name); !why.empty()) return Reject(why);
-          if (IsBlank(name)) return Reject(std::string(texts::kBetweenBlank));
-        }
-        if (names[0] == names[1]) return Reject(std::string(texts::kBetweenSame));
-        break;
-      }
-      case kPaper:
-        if (std::string_view(optarg) == "a4") {
-          parsed.options.paper = Paper::kA4;
-        } else if (std::string_view(optarg) == "letter") {
-          parsed.options.paper = Paper::kLetter;
-        } else {
-          return Reject(std::string(texts::kBadPaper) + Quoted(optarg));
-        }
-        break;
-      case kTable:
-        parsed.options.extras.table = true;
-        break;
-      case kDice:
-        parsed.options.extras.dice = true;
-        break;
-      case kWorksheet:
-        parsed.options.extras.forms = std::max(parsed.options.extras.forms, 1);
-        break;
-      case kForms:
-        if (!ParseCount(optarg, kMaxForms, parsed.options.extras.forms)) {
-          return Reject(std::string(texts::kBadForms) + Quoted(optarg));
-        }
-        break;
       case kHelpId:
         parsed.action = Action::kHelp;
         return parsed;
@@ -272,7 +289,10 @@ ParsedOptions ParseOptions(int argc, char** argv) {
       case ':':
         return Reject(NameOf(optopt) + std::string(texts::kNeedsValue));
       default:
-        return Reject(Unrecognized(optopt, at < argc ? argv[at] : ""));
+        if (id < kCopies) return Reject(Unrecognized(optopt, at < argc ? argv[at] : ""));
+        if (std::string why = Take(id, argc, argv, parsed.options); !why.empty())
+          return Reject(why);
+        copies_given = copies_given || id == kCopies;
     }
   }
   if (optind < argc) {

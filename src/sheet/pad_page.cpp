@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -53,15 +54,12 @@ PadPage::PadPage(const Typesetter& typesetter, const Names& names)
 }
 
 bool PadPage::BandsHoldTheirWords() const {
-  for (const SetText& band : bands_) {
-    if (band.lines.empty()) continue;
+  return std::ranges::all_of(bands_, [](const SetText& band) {
+    if (band.lines.empty()) return true;
     const Ink ink = InkOf(band);
-    if (kBandBaseline + ink.top < kBandTop + 1 ||
-        kBandBaseline + ink.bottom > kBandTop + kBandHeight - 1) {
-      return false;
-    }
-  }
-  return true;
+    return kBandBaseline + ink.top >= kBandTop + 1 &&
+           kBandBaseline + ink.bottom <= kBandTop + kBandHeight - 1;
+  });
 }
 
 void PadPage::Draw(const Canvas& c, const Page& page, std::string_view symbols) const {
