@@ -289,11 +289,14 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool PutSixteenChunks(
 class ChunkWriter {
  public:
   // The block is on the heap: 64 KiB on the stack would overflow the small stacks that a
-  // program may be started with (ulimit -s), and the threads' stacks, which take that size.
+  // program may be started with (ulimit -s), and the threads' stacks, which take that size. It is
+  // no larger than the pad's words: the default pad's 800 bytes fit in the heap the program
+  // starts with, where 64 KiB grew it and gave it back, two system calls and two page faults.
   ChunkWriter(const RandomFill& fill, std::size_t chunks)
       : fill_(fill),
         chunks_(chunks),
-        block_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes)) {}
+        block_bytes_(std::min(chunks * sizeof(std::uint32_t), kBlockBytes)),
+        block_(std::make_unique_for_overwrite<std::uint8_t[]>(block_bytes_)) {}
 
   // Fills [out, out + 6 * chunks) with the pad's chunks. Off x86-64 the only loop is the scalar
   // one, so `loop` is not read there.
@@ -316,7 +319,7 @@ class ChunkWriter {
   // with exactly what the chunks still to write need (a rare rejected word asks for more).
   std::uint32_t NextWord(std::size_t& position, std::size_t& size, std::size_t written) {
     if (position == size) {
-      size = std::min((chunks_ - written) * sizeof(std::uint32_t), kBlockBytes);
+      size = std::min((chunks_ - written) * sizeof(std::uint32_t), block_bytes_);
       fill_(std::span(block_.get(), size));
       position = 0;
     }
@@ -390,6 +393,7 @@ class ChunkWriter {
 
   const RandomFill& fill_;
   const std::size_t chunks_;
+  const std::size_t block_bytes_;
   const std::unique_ptr<std::uint8_t[]> block_;
 };
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
