@@ -107,17 +107,18 @@ else
   echo "not checked: a run as nobody (setpriv cannot switch users here)"
 fi
 
-# A bad command line: the usage on standard error, status 2, nothing run.
+# A bad command line: the usage on standard error, status 2, nothing run. One taken for a good
+# one would run the whole check, for hours here: cut short, it fails with status 124.
 for args in "--values 0" "--values 60466177" "--values 12x" "--values -5" "--values" "extra" \
   "--values 1 --values 2"; do
   read -ra arguments <<<"$args"
-  "$exhaustive_check" "${arguments[@]}" >"$work/out" 2>"$work/err"
+  timeout 60 "$exhaustive_check" "${arguments[@]}" >"$work/out" 2>"$work/err"
   status=$?
   if [[ $status != 2 || -s $work/out ]] || ! grep -q "^Usage: exhaustive_check" "$work/err"; then
     fail "$args: status $status, stdout $(wc -c <"$work/out") bytes, stderr: $(cat "$work/err")"
   fi
 done
-"$exhaustive_check" --help >"$work/out" 2>"$work/err"
+timeout 60 "$exhaustive_check" --help >"$work/out" 2>"$work/err"
 status=$?
 if [[ $status != 0 || -s $work/err ]] || ! grep -q "3: standard output" "$work/out"; then
   fail "--help: status $status, stdout: $(cat "$work/out")"
