@@ -33,9 +33,10 @@ PadLimit MaxPadChunks();
 //  - above kCgroupLimitAbove, half of the room that the limits set on this process leave, its
 //    cgroup's and its rlimits' (SetLimitsRoom), in pad text;
 //  - at or below it, the same of its rlimits alone, which costs nothing where none is set.
-// Reading the cgroup's files takes 0.05 to 0.1 ms, a fifth of the default run; a pad of no more
-// than kCgroupLimitAbove chunks (384 KiB of text and 64 KiB of random words) needs less memory
-// than the program's own start has taken (about 860 KiB resident).
+// Reading the cgroup's files takes 0.06 ms on a cgroup v1 host (0.03 of it mountinfo), an eighth
+// of the default run; a pad of no more than kCgroupLimitAbove chunks (384 KiB of text and 64 KiB
+// of random words) needs less memory than the program's own start has taken (about 860 KiB
+// resident).
 inline constexpr std::int64_t kEveryFigureAbove = 1'000'000;  // 6 MB of text
 inline constexpr std::int64_t kCgroupLimitAbove = 65'536;
 std::optional<PadLimit> PadLimitFor(std::int64_t chunks);

@@ -224,8 +224,11 @@ std::optional<CgroupDirectories> FindCgroup(std::string_view mountinfo, bool v2,
   return std::nullopt;
 }
 
-// The room left in one cgroup directory, by its own limits only.
-std::optional<std::uint64_t> RoomInCgroup(const std::string& directory, bool v2) {
+// The room left in one cgroup directory, by its own limits only. For v1, `no_limit_above` is set
+// when neither the cgroup nor any ancestor has a limit: its hierarchical_memory_limit, the least of
+// all of theirs, says none.
+std::optional<std::uint64_t> RoomInCgroup(const std::string& directory, bool v2,
+                                          bool* no_limit_above) {
   if (v2) {
     const auto limit = AsLimit(NumberInFile(directory + "/memory.max"));
     if (!limit) return std::nullopt;
@@ -236,7 +239,11 @@ std::optional<std::uint64_t> RoomInCgroup(const std::string& directory, bool v2)
   // plain ones are the cgroup's own.
   auto limit = AsLimit(NumberInFile(directory + "/memory.limit_in_bytes"));
   const auto stat = ReadSmallFile(directory + "/memory.stat");
-  if (stat) limit = Least(limit, AsLimit(KeyedNumber(*stat, "hierarchical_memory_limit")));
+  if (stat) {
+    const auto hierarchical = KeyedNumber(*stat, "hierarchical_memory_limit");
+    *no_limit_above = hierarchical && !AsLimit(hierarchical) && !limit;
+    limit = Least(limit, AsLimit(hierarchical));
+  }
   if (!limit) return std::nullopt;
   return Room(limit, WorkingSet(NumberInFile(directory + "/memory.usage_in_bytes"), stat,
                                 "total_inactive_file"));
@@ -260,8 +267,10 @@ std::optional<std::uint64_t> CgroupRoom(const std::string& root) {
     const auto directories = FindCgroup(*mountinfo, v2, line, root);
     if (!directories) continue;
     std::string directory = directories->own;
-    for (;;) {
-      room = Least(room, RoomInCgroup(directory, v2));
+    // Where the process's own cgroup says that no cgroup above has a limit either, the walk up
+    // ends there: each level costs two files, a fifth of a default run's time together.
+    for (bool no_limit_above = false; !no_limit_above;) {
+      room = Least(room, RoomInCgroup(directory, v2, &no_limit_above));
       if (directory.size() <= directories->top.size()) break;
       directory.resize(directory.rfind('/'));
     }

@@ -165,6 +165,18 @@ const Row kRows[] = {
                {"proc/meminfo", MemInfo(8 * kGiB)}},
      .bytes = 8 * kGiB,
      .bound = MemoryBound::kAvailable},
+    // With use_hierarchy (always, since Linux 5.x), a parent's limit bounds its children and is
+    // in their hierarchical_memory_limit; where it says none, the walk up ends at the cgroup.
+    {.name = "v1: no limit on the cgroup nor above it: the parents are not read",
+     .files = {{"proc/self/cgroup", "4:memory:/batch/job42\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "batch/memory.limit_in_bytes", Line(1 * kMiB)},
+               {kV1Memory + "batch/job42/memory.limit_in_bytes", kV1Unlimited},
+               {kV1Memory + "batch/job42/memory.usage_in_bytes", Line(64 * kMiB)},
+               {kV1Memory + "batch/job42/memory.stat", V1Stat(0, 0)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
     {.name = "v1: memory mounted with another controller",
      .files = {{"proc/self/cgroup", "3:cpu,memory:/app\n"},
                {"proc/self/mountinfo",
