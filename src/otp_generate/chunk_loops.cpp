@@ -291,7 +291,7 @@ class ChunkWriter {
   // The block is on the heap: 64 KiB on the stack would overflow the small stacks that a
   // program may be started with (ulimit -s), and the threads' stacks, which take that size. It is
   // no larger than the pad's words: the default pad's 800 bytes fit in the heap the program
-  // starts with, where 64 KiB grew it and gave it back, two system calls and two page faults.
+  // starts with, where 64 KiB grew it and gave it back after, with two system calls.
   ChunkWriter(const RandomFill& fill, std::size_t chunks)
       : fill_(fill),
         chunks_(chunks),
