@@ -116,6 +116,12 @@ BENCHMARK_CAPTURE(BM_GenerateOTP_Seam, avx2, ChunkLoop::kAvx2)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_GenerateOTP_Seam, avx512, ChunkLoop::kAvx512)
+    ->Arg(200)
+    ->Arg(100'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 // The kernel's generator alone, through each of its two ways, in requests of 4 KiB to 1 MiB (the
 // generator makes them of 64 KiB): which way is faster depends on the kernel.

@@ -86,11 +86,31 @@ compare -w 1 -r 10 -- "$otpad -generate -chunks $chunks" \
   "bash -c \"tr -dc 'A-Z0-9' </dev/urandom | head -c $symbols | fold -w 5 | paste -d ' ' - - - - - - - - - -\""
 
 echo
-echo "3. start-up: the default run (ratio to one_line; goal: otpad <= 1.15x, and <= /bin/true)"
+echo "3. start-up: the default run (ratio to one_line; goal: otpad <= 1.15x, and <= /bin/true),"
+echo "   each program as a file just written, and as one read back from disk"
 # Interleaved, like the pads: hyperfine's runs of one command after the other let a change in the
-# machine's pace between them move the ratio by several hundredths.
-"$python" bench/interleave.py -w 100 -r 2000 -- "$probes/one_line" ::: /bin/true \
-  ::: "$otpad" -generate
+# machine's pace between them move the ratio by several hundredths. A program starts faster from
+# a file whose pages came into the page cache by being written than from one the kernel read back
+# (fewer page faults: 31 against 36 for otpad, 24 against 26 for one_line), so a build that
+# rewrote one program and not the other moved the ratio by up to a tenth. Here all three are
+# copied, so that they are in the same state, and timed again once evicted from the cache.
+mkdir "$work/startup"
+cp "$probes/one_line" /bin/true "$otpad" "$work/startup/"
+for state in "just written" "read back from disk"; do
+  if [[ $state != "just written" ]]; then
+    "$python" - "$work/startup"/* <<'EOF'
+import os, sys
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDONLY)
+    os.fsync(fd)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)
+EOF
+  fi
+  echo "  $state:"
+  "$python" bench/interleave.py -w 100 -r 2000 -l one_line -l /bin/true -l "otpad -generate" -- \
+    "$work/startup/one_line" ::: "$work/startup/true" ::: "$work/startup/otpad" -generate
+done
 
 echo
 echo "4. peak resident memory (goal: a pad at most its text, 6 bytes a chunk, plus 4 MiB)"

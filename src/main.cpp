@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,16 +87,14 @@ std::string_view BoundText(MemoryBound bound) {
 
 ExitStatus GenerateMode(std::int64_t genpadchunks) {
   const CountText count(genpadchunks);
-  // Finding the limit means reading the machine's memory figures. The usual pads are far below
-  // anything a machine can hold, so only large counts pay for asking.
-  constexpr std::int64_t kChunksThatAlwaysFit = 1'000'000;  // 6 MB of pad text
-  if (genpadchunks > kChunksThatAlwaysFit) {
-    if (const PadLimit limit = MaxPadChunks(); genpadchunks > limit.chunks) {
-      WriteAll(STDERR_FILENO,
-               {texts::kProgramPrefix, count.view(), texts::kChunksTooLarge, BoundText(limit.bound),
-                texts::kChunksLimit, CountText(limit.chunks).view(), "\n"});
-      return kExitUsage;
-    }
+  // Finding the limit means reading memory figures, which costs more the more of them: only large
+  // counts pay for them all (PadLimitFor).
+  if (const std::optional<PadLimit> limit = PadLimitFor(genpadchunks);
+      limit && genpadchunks > limit->chunks) {
+    WriteAll(STDERR_FILENO,
+             {texts::kProgramPrefix, count.view(), texts::kChunksTooLarge, BoundText(limit->bound),
+              texts::kChunksLimit, CountText(limit->chunks).view(), "\n"});
+    return kExitUsage;
   }
   PadText pad;
   const auto no_memory = [&count] {

@@ -26,10 +26,15 @@ using testing::kAtThreshold;
 using testing::kJustBelowThreshold;
 using testing::kRejected;
 
+constexpr ChunkLoop kVectorLoops[] = {ChunkLoop::kAvx2, ChunkLoop::kAvx512};
+
 // The loops to hold to the scalar one: those this machine runs.
 std::vector<ChunkLoop> VectorLoops() {
-  if (ChunkLoopRuns(ChunkLoop::kAvx2)) return {ChunkLoop::kAvx2};
-  return {};
+  std::vector<ChunkLoop> loops;
+  for (const ChunkLoop loop : kVectorLoops) {
+    if (ChunkLoopRuns(loop)) loops.push_back(loop);
+  }
+  return loops;
 }
 
 std::string PadWith(ChunkLoop loop, std::int64_t chunks, const RandomFill& fill) {
@@ -42,18 +47,28 @@ TEST(ChunkLoops, ScalarRunsEverywhereAndTheFastestRunsHere) {
 }
 
 TEST(ChunkLoops, ALoopThisMachineDoesNotRunIsRefused) {
-  if (ChunkLoopRuns(ChunkLoop::kAvx2)) GTEST_SKIP() << "this machine runs every loop";
-  EXPECT_THROW(GeneratePadWithLoop(1, Cycling({1}), ChunkLoop::kAvx2), std::invalid_argument);
+  if (VectorLoops().size() == std::size(kVectorLoops))
+    GTEST_SKIP() << "this machine runs every loop";
+  for (const ChunkLoop loop : kVectorLoops) {
+    if (ChunkLoopRuns(loop)) continue;
+    EXPECT_THROW(GeneratePadWithLoop(1, Cycling({1}), loop), std::invalid_argument);
+  }
 }
 
-// The vector loop takes eight words at a time while eight chunks and the bytes its stores spill
-// fit, and single words around that: every count that ends at each line position and after
-// each number of whole groups, from consecutive words (whose values differ in every symbol).
+// The fastest loop is the widest that this machine runs.
+TEST(ChunkLoops, TheFastestIsTheWidestThisMachineRuns) {
+  const std::vector<ChunkLoop> loops = VectorLoops();
+  EXPECT_EQ(FastestChunkLoop(), loops.empty() ? ChunkLoop::kScalar : loops.back());
+}
+
+// A vector loop takes eight (or sixteen) words at a time while as many chunks and the bytes its
+// stores spill fit, and single words around that: every count that ends at each line position and
+// after each number of whole groups, from consecutive words (whose values differ in every symbol).
 TEST(ChunkLoops, GiveTheSameTextForEveryCount) {
   if (VectorLoops().empty()) GTEST_SKIP() << "this machine runs no vector loop";
   std::vector<std::int64_t> counts;
   for (std::int64_t n = 1; n <= 40; ++n) counts.push_back(n);
-  for (std::int64_t n : {2559, 2560, 2561, 2562, 16383, 16384, 16385, 16392, 16393}) {
+  for (std::int64_t n : {2559, 2560, 2561, 2562, 16383, 16384, 16385, 16392, 16393, 16400, 16401}) {
     counts.push_back(n);
   }
   for (const ChunkLoop loop : VectorLoops()) {
@@ -70,8 +85,9 @@ TEST(ChunkLoops, GiveTheSameTextForEveryCount) {
   }
 }
 
-// A group of eight words with a rejected one among them goes word by word, wherever in the
-// group the rejected words lie, wherever the group starts in a line, and however many there are.
+// A group of eight (or sixteen) words with a rejected one among them goes word by word, wherever
+// in the group the rejected words lie, wherever the group starts in a line, and however many there
+// are.
 TEST(ChunkLoops, GiveTheSameTextAroundRejectedWords) {
   if (VectorLoops().empty()) GTEST_SKIP() << "this machine runs no vector loop";
   struct Case {
@@ -99,14 +115,14 @@ TEST(ChunkLoops, GiveTheSameTextAroundRejectedWords) {
       {"every group just below the threshold at lane ", kJustBelowThreshold},
       {"every group at the threshold at lane ", kAtThreshold}};
   for (const auto& [name, word] : in_lane) {
-    for (std::size_t lane = 0; lane < 8; ++lane) {
-      std::vector<std::uint32_t> words = distinct(80);
-      for (std::size_t i = lane; i < words.size(); i += 8) words[i] = word;
+    for (std::size_t lane = 0; lane < 16; ++lane) {
+      std::vector<std::uint32_t> words = distinct(160);
+      for (std::size_t i = lane; i < words.size(); i += 16) words[i] = word;
       cases.push_back({name + std::to_string(lane), words});
     }
   }
-  std::vector<std::uint32_t> all_but_one(24, kRejected);
-  all_but_one[23] = kAccepted;
+  std::vector<std::uint32_t> all_but_one(40, kRejected);
+  all_but_one[39] = kAccepted;
   cases.push_back({"runs of rejected words longer than a group", all_but_one});
   for (const ChunkLoop loop : VectorLoops()) {
     for (const Case& c : cases) {

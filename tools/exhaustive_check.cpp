@@ -68,13 +68,15 @@ struct NamedLoop {
 constexpr NamedLoop kLoops[] = {
     {otpad::ChunkLoop::kScalar, "scalar"},
     {otpad::ChunkLoop::kAvx2, "AVX2"},
+    {otpad::ChunkLoop::kAvx512, "AVX-512"},
 };
 
 constexpr std::string_view kUsage =
     "Usage: exhaustive_check [--values K]\n"
     "\n"
     "Feeds the generator every one of the 2^32 random words once, through each chunk loop this\n"
-    "machine runs (the scalar loop, and the AVX2 loop where the processor has AVX2), and checks\n"
+    "machine runs (the scalar loop, the AVX2 loop where the processor has AVX2, and the AVX-512\n"
+    "loop where it has AVX-512 F, BW and VBMI), and checks\n"
     "that each loop gives every one of the 36^5 chunk values exactly 71 times. It runs on all\n"
     "cores (or on as many threads as may start), one loop after the other, and reports each\n"
     "loop by name.\n"

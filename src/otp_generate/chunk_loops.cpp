@@ -109,22 +109,26 @@ static_assert([] {
 constexpr int kSpaceValue = kGroupSeparator - 'A';
 constexpr int kNewlineValue = kLineSeparator - 'A';
 
-// For each count of chunks already in the line, the separators' stand-ins of the next eight
+// For each count of chunks already in the line, the separators' stand-ins of the next `kLanes`
 // chunks, each in the second byte of its 32-bit lane: a newline for the chunk that ends the line.
-struct alignas(32) SeparatorLanes {
-  std::array<std::uint32_t, 8> lanes;
+template <int kLanes>
+struct alignas(4 * kLanes) SeparatorLanes {
+  std::array<std::uint32_t, kLanes> lanes;
 };
-constexpr auto kSeparators = [] {
-  std::array<SeparatorLanes, kLineGroups> separators{};
+template <int kLanes>
+constexpr std::array<SeparatorLanes<kLanes>, kLineGroups> SeparatorTable() {
+  std::array<SeparatorLanes<kLanes>, kLineGroups> separators{};
   for (int in_line = 0; in_line < kLineGroups; ++in_line) {
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < kLanes; ++k) {
       const bool line_ends = (in_line + k + 1) % kLineGroups == 0;
       const auto stand_in = static_cast<std::uint8_t>(line_ends ? kNewlineValue : kSpaceValue);
       separators[in_line].lanes[k] = std::uint32_t{stand_in} << 8;
     }
   }
   return separators;
-}();
+}
+constexpr auto kSeparators = SeparatorTable<8>();
+constexpr auto kSeparatorsOfSixteen = SeparatorTable<16>();
 
 // Each byte v of `values` as a symbol: 'A' + v, less 'A' - '0' + 26 from v = 26 (the digits) on.
 // Bytes are signed here, so kSpaceValue and kNewlineValue, below 0, become a space and a newline.
@@ -202,6 +206,82 @@ __attribute__((target("avx2"))) bool PutEightChunks(const std::uint8_t* words, c
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(chunks23, 1));
   return true;
 }
+
+// GCC 12's AVX-512 intrinsics (_mm512_mul_epu32, the shifts) start from an "undefined" register
+// made as `__m512i y = y;`, which its own -Wmaybe-uninitialized then reports wherever they are
+// inlined; nothing here is uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i ToSymbols(__m512i values) {
+  const __mmask64 is_digit = _mm512_cmpgt_epi8_mask(values, _mm512_set1_epi8(25));
+  const __m512i letters = _mm512_add_epi8(values, _mm512_set1_epi8('A'));
+  return _mm512_mask_sub_epi8(letters, is_digit, letters, _mm512_set1_epi8('A' - '0' + 26));
+}
+
+// The odd 32-bit lanes of a 512-bit register.
+constexpr __mmask16 kOddLanes = 0xAAAA;
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i UpperHalves(__m512i even,
+                                                                                  __m512i odd) {
+  return _mm512_mask_blend_epi32(kOddLanes, _mm512_srli_epi64(even, 32), odd);
+}
+
+// Where each byte of the text of sixteen chunks comes from: byte j of chunk k is byte 4k + j of
+// `front` (0 to 63) for j < 4, and byte 4k + j - 4 of `back` (64 to 127) for the fifth symbol and
+// the separator. The first 64 bytes of text, then the other 32.
+constexpr auto kTextBytes = [] {
+  std::array<std::array<std::uint8_t, 64>, 2> from{};
+  for (int position = 0; position < 16 * kGroupBytes; ++position) {
+    const int chunk = position / kGroupBytes;
+    const int j = position % kGroupBytes;
+    from[position / 64][position % 64] =
+        static_cast<std::uint8_t>(j < 4 ? 4 * chunk + j : 64 + 4 * chunk + j - 4);
+  }
+  return from;
+}();
+
+// Sixteen words at `words` as sixteen chunks at `out`, as PutEightChunks does eight: the same
+// three products in each of sixteen lanes, so the same digits and the same rejection, each pair
+// split as there. Each lane's first four values lie in `front`, its fifth and the separator's
+// stand-in in `back`; a permutation of bytes across both registers (VBMI) puts the 96 bytes of
+// text in order. Writes exactly 96 bytes.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool PutSixteenChunks(
+    const std::uint8_t* words, char* out, int in_line) {
+  const __m512i lanes = _mm512_loadu_si512(words);
+  const __m512i pair = _mm512_set1_epi64(36 * 36);
+  const __m512i first_even = _mm512_mul_epu32(lanes, pair);
+  const __m512i first_odd = _mm512_mul_epu32(_mm512_srli_epi64(lanes, 32), pair);
+  const __m512i second_even = _mm512_mul_epu32(first_even, pair);
+  const __m512i second_odd = _mm512_mul_epu32(first_odd, pair);
+  const __m512i last_even = _mm512_mul_epu32(second_even, _mm512_set1_epi64(36));
+  const __m512i last_odd = _mm512_mul_epu32(second_odd, _mm512_set1_epi64(36));
+  const __m512i rest =
+      _mm512_mask_blend_epi32(kOddLanes, last_even, _mm512_slli_epi64(last_odd, 32));
+  if (_mm512_cmplt_epu32_mask(rest, _mm512_set1_epi32(static_cast<int>(kRejectBelow))) != 0) {
+    return false;
+  }
+
+  const __m512i pairs =
+      _mm512_or_si512(UpperHalves(first_even, first_odd),
+                      _mm512_slli_epi32(UpperHalves(second_even, second_odd), 16));
+  const __m512i uppers = _mm512_mulhi_epu16(pairs, _mm512_set1_epi16(kThirtySixth));
+  const __m512i lowers = _mm512_sub_epi16(pairs, _mm512_mullo_epi16(uppers, _mm512_set1_epi16(36)));
+  const __m512i front = _mm512_or_si512(uppers, _mm512_slli_epi16(lowers, 8));
+  const __m512i back =
+      _mm512_or_si512(UpperHalves(last_even, last_odd),
+                      _mm512_load_si512(kSeparatorsOfSixteen[in_line].lanes.data()));
+
+  const __m512i text0 =
+      ToSymbols(_mm512_permutex2var_epi8(front, _mm512_loadu_si512(kTextBytes[0].data()), back));
+  const __m512i text1 =
+      ToSymbols(_mm512_permutex2var_epi8(front, _mm512_loadu_si512(kTextBytes[1].data()), back));
+  _mm512_storeu_si512(out, text0);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm512_castsi512_si256(text1));
+  return true;
+}
 #endif
 
 // Writes a pad's text from random words, in one pass: the chunks of the accepted words, each
@@ -209,11 +289,14 @@ __attribute__((target("avx2"))) bool PutEightChunks(const std::uint8_t* words, c
 class ChunkWriter {
  public:
   // The block is on the heap: 64 KiB on the stack would overflow the small stacks that a
-  // program may be started with (ulimit -s), and the threads' stacks, which take that size.
+  // program may be started with (ulimit -s), and the threads' stacks, which take that size. It is
+  // no larger than the pad's words: the default pad's 800 bytes fit in the heap the program
+  // starts with, where 64 KiB grew it and gave it back after, with two system calls.
   ChunkWriter(const RandomFill& fill, std::size_t chunks)
       : fill_(fill),
         chunks_(chunks),
-        block_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes)) {}
+        block_bytes_(std::min(chunks * sizeof(std::uint32_t), kBlockBytes)),
+        block_(std::make_unique_for_overwrite<std::uint8_t[]>(block_bytes_)) {}
 
   // Fills [out, out + 6 * chunks) with the pad's chunks. Off x86-64 the only loop is the scalar
   // one, so `loop` is not read there.
@@ -221,6 +304,10 @@ class ChunkWriter {
 #if defined(__x86_64__)
     if (loop == ChunkLoop::kAvx2) {
       WriteEightAtATime(out);
+      return;
+    }
+    if (loop == ChunkLoop::kAvx512) {
+      WriteSixteenAtATime(out);
       return;
     }
 #endif
@@ -232,7 +319,7 @@ class ChunkWriter {
   // with exactly what the chunks still to write need (a rare rejected word asks for more).
   std::uint32_t NextWord(std::size_t& position, std::size_t& size, std::size_t written) {
     if (position == size) {
-      size = std::min((chunks_ - written) * sizeof(std::uint32_t), kBlockBytes);
+      size = std::min((chunks_ - written) * sizeof(std::uint32_t), block_bytes_);
       fill_(std::span(block_.get(), size));
       position = 0;
     }
@@ -278,32 +365,70 @@ class ChunkWriter {
       if (PutChunk(NextWord(position, size, written), out, in_line)) ++written;
     }
   }
+
+  // WriteEightAtATime with groups of sixteen words.
+  __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WriteSixteenAtATime(char* out) {
+    constexpr std::size_t kSixteenWordBytes = 16 * sizeof(std::uint32_t);
+    std::size_t position = 0;
+    std::size_t size = 0;
+    int in_line = 0;
+    for (std::size_t written = 0; written < chunks_;) {
+      for (std::size_t groups =
+               std::min((size - position) / kSixteenWordBytes, (chunks_ - written - 1) / 16);
+           groups > 0; --groups) {
+        if (PutSixteenChunks(block_.get() + position, out, in_line)) {
+          out += 16 * kGroupBytes;
+          written += 16;
+          in_line += 16 - kLineGroups;
+          if (in_line >= kLineGroups) in_line -= kLineGroups;
+        } else {
+          written += PutWordByWord(block_.get() + position, kSixteenWordBytes, out, in_line);
+        }
+        position += kSixteenWordBytes;
+      }
+      if (PutChunk(NextWord(position, size, written), out, in_line)) ++written;
+    }
+  }
 #endif
 
   const RandomFill& fill_;
   const std::size_t chunks_;
+  const std::size_t block_bytes_;
   const std::unique_ptr<std::uint8_t[]> block_;
 };
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #if defined(__x86_64__)
+// What the processor runs of the vector loops.
+struct VectorUnits {
+  bool avx2 = false;
+  bool avx512 = false;  // AVX-512 F, BW and VBMI
+};
+
 // Asked of the processor directly, and once: __builtin_cpu_supports would link libgcc's start-up
 // probe, whose dozen CPUID instructions each leave a virtual machine for its hypervisor, in every
-// run, the default one included.
-bool ProcessorRunsAvx2() {
+// run, the default one included. Here it is two, and an XGETBV.
+VectorUnits ProcessorVectorUnits() {
   unsigned eax = 0;
   unsigned ebx = 0;
   unsigned ecx = 0;
   unsigned edx = 0;
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0 ||
       (ecx & bit_AVX) == 0) {
-    return false;
+    return {};
   }
-  // The kernel must save the AVX registers as well as the SSE ones (XCR0 bits 1 and 2).
+  // The kernel must save the registers: XCR0 bits 1 and 2 for AVX's, 5 to 7 for AVX-512's.
   unsigned xcr0 = 0;
   unsigned xcr0_high = 0;
   __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
-  if ((xcr0 & 0b110U) != 0b110U) return false;
-  return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
+  if ((xcr0 & 0b110U) != 0b110U || __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return {};
+  return VectorUnits{
+      .avx2 = (ebx & bit_AVX2) != 0,
+      .avx512 = (xcr0 & 0b1110'0000U) == 0b1110'0000U && (ebx & bit_AVX512F) != 0 &&
+                (ebx & bit_AVX512BW) != 0 && (ecx & bit_AVX512VBMI) != 0,
+  };
 }
 #endif
 
@@ -313,10 +438,11 @@ bool ChunkLoopRuns(ChunkLoop loop) {
   switch (loop) {
     case ChunkLoop::kScalar:
       return true;
-    case ChunkLoop::kAvx2: {
+    case ChunkLoop::kAvx2:
+    case ChunkLoop::kAvx512: {
 #if defined(__x86_64__)
-      static const bool runs = ProcessorRunsAvx2();
-      return runs;
+      static const VectorUnits units = ProcessorVectorUnits();
+      return loop == ChunkLoop::kAvx2 ? units.avx2 : units.avx512;
 #else
       return false;
 #endif
@@ -326,8 +452,9 @@ bool ChunkLoopRuns(ChunkLoop loop) {
 }
 
 ChunkLoop FastestChunkLoop() {
-  static const ChunkLoop fastest =
-      ChunkLoopRuns(ChunkLoop::kAvx2) ? ChunkLoop::kAvx2 : ChunkLoop::kScalar;
+  static const ChunkLoop fastest = ChunkLoopRuns(ChunkLoop::kAvx512) ? ChunkLoop::kAvx512
+                                   : ChunkLoopRuns(ChunkLoop::kAvx2) ? ChunkLoop::kAvx2
+                                                                     : ChunkLoop::kScalar;
   return fastest;
 }
 

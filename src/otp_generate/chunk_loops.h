@@ -7,9 +7,10 @@
 
 namespace otpad {
 
-// The two ways of turning random words into chunks. Both take the same words in the same order,
-// reject the same ones and give the same text; kAvx2 does eight words at a time.
-enum class ChunkLoop { kScalar, kAvx2 };
+// The ways of turning random words into chunks. All take the same words in the same order, reject
+// the same ones and give the same text; kAvx2 does eight words at a time, kAvx512 (AVX-512 F, BW
+// and VBMI) sixteen.
+enum class ChunkLoop { kScalar, kAvx2, kAvx512 };
 
 // Whether this machine runs `loop`, and the fastest loop it runs (what GenerateOTP uses).
 bool ChunkLoopRuns(ChunkLoop loop);

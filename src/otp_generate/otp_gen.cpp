@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -40,8 +41,10 @@ std::string GenerateOTPFrom(std::int64_t chunks, const RandomFill& fill) {
 
 std::string GenerateOTP(std::int64_t chunks) { return std::string(GeneratePad(chunks).text()); }
 
-PadLimit MaxPadChunks() {
-  const MemoryLimit memory = UsableMemory();
+namespace {
+
+// Half of `memory` in pad text.
+PadLimit HalfInPadText(MemoryLimit memory) {
   // The symbol count, 5 * chunks, must stay a signed 64-bit number too; memory is far smaller.
   const std::uint64_t symbol_bound =
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / kGroupSymbols;
@@ -49,6 +52,18 @@ PadLimit MaxPadChunks() {
       .chunks = static_cast<std::int64_t>(std::min(memory.bytes / 2 / kGroupBytes, symbol_bound)),
       .bound = memory.bound,
   };
+}
+
+}  // namespace
+
+PadLimit MaxPadChunks() { return HalfInPadText(UsableMemory()); }
+
+std::optional<PadLimit> PadLimitFor(std::int64_t chunks) {
+  if (chunks > kEveryFigureAbove) return MaxPadChunks();
+  const std::optional<MemoryLimit> room =
+      SetLimitsRoom(chunks > kCgroupLimitAbove ? MemoryFigures::kLimits : MemoryFigures::kRlimits);
+  if (!room) return std::nullopt;
+  return HalfInPadText(*room);
 }
 
 }  // namespace otpad

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "otp_generate/chunk_loops.h"
@@ -26,6 +27,19 @@ struct PadLimit {
 };
 // Half of UsableMemory() in pad text.
 PadLimit MaxPadChunks();
+
+// The limit that a pad of `chunks` chunks is held to, or nothing where it is held to none:
+//  - above kEveryFigureAbove chunks, MaxPadChunks(): every figure, the machine's memory too;
+//  - above kCgroupLimitAbove, half of the room that the limits set on this process leave, its
+//    cgroup's and its rlimits' (SetLimitsRoom), in pad text;
+//  - at or below it, the same of its rlimits alone, which costs nothing where none is set.
+// Reading the cgroup's files takes 0.06 ms on a cgroup v1 host (0.03 of it mountinfo), an eighth
+// of the default run; a pad of no more than kCgroupLimitAbove chunks (384 KiB of text and 64 KiB
+// of random words) needs less memory than the program's own start has taken (about 860 KiB
+// resident).
+inline constexpr std::int64_t kEveryFigureAbove = 1'000'000;  // 6 MB of text
+inline constexpr std::int64_t kCgroupLimitAbove = 65'536;
+std::optional<PadLimit> PadLimitFor(std::int64_t chunks);
 
 // GenerateOTP with its random bytes taken from `fill`: GenerateOTP is this with the kernel's
 // source, and tests and benchmarks feed it chosen words.

@@ -186,8 +186,8 @@ class Parser {
 
   Outcome Reject(std::string message) {
     message += '\n';
+    message += UsageText(specs_, program_name_);
     sink_(message);
-    WriteUsage(specs_, program_name_, sink_);
     return Outcome::kRejected;
   }
 
@@ -284,7 +284,7 @@ ParseResult Parse(std::span<const Spec> specs, std::span<const std::string_view>
   return Parser(specs, args, program_name, sink).Run();
 }
 
-void WriteOptionList(std::span<const Spec> specs, const Sink& sink) {
+std::string OptionListText(std::span<const Spec> specs) {
   std::vector<const Spec*> sorted;
   sorted.reserve(specs.size());
   for (const Spec& spec : specs) sorted.push_back(&spec);
@@ -296,28 +296,36 @@ void WriteOptionList(std::span<const Spec> specs, const Sink& sink) {
     return std::less<const Spec*>()(a, b);
   });
 
+  std::string list;
   for (const Spec* spec : sorted) {
-    std::string entry = "  -" + std::string(spec->name);
+    const std::size_t entry = list.size();
+    list += "  -";
+    list += spec->name;
     if (std::string_view word = KindWord(spec->kind); !word.empty()) {
-      entry += ' ';
-      entry += word;
+      list += ' ';
+      list += word;
     }
-    entry += entry.size() <= 4 ? "\t" : "\n    \t";
-    entry += ReplaceNewlines(spec->help);
+    list += list.size() - entry <= 4 ? "\t" : "\n    \t";
+    list += ReplaceNewlines(spec->help);
     if (spec->default_text != ZeroText(spec->kind)) {
-      entry += " (default ";
-      entry +=
+      list += " (default ";
+      list +=
           spec->kind == Kind::kString ? Quote(spec->default_text) : std::string(spec->default_text);
-      entry += ')';
+      list += ')';
     }
-    entry += '\n';
-    sink(entry);
+    list += '\n';
   }
+  return list;
 }
 
+std::string UsageText(std::span<const Spec> specs, std::string_view program_name) {
+  return "Usage of " + std::string(program_name) + ":\n" + OptionListText(specs);
+}
+
+void WriteOptionList(std::span<const Spec> specs, const Sink& sink) { sink(OptionListText(specs)); }
+
 void WriteUsage(std::span<const Spec> specs, std::string_view program_name, const Sink& sink) {
-  sink("Usage of " + std::string(program_name) + ":\n");
-  WriteOptionList(specs, sink);
+  sink(UsageText(specs, program_name));
 }
 
 }  // namespace otpad::flags

@@ -52,10 +52,15 @@ struct ParseResult {
 ParseResult Parse(std::span<const Spec> specs, std::span<const std::string_view> args,
                   std::string_view program_name, const Sink& sink);
 
-// The option list: one entry per option, sorted by name, each entry one call of the sink.
-void WriteOptionList(std::span<const Spec> specs, const Sink& sink);
-
+// The option list: one entry per option, sorted by name.
+std::string OptionListText(std::span<const Spec> specs);
 // "Usage of <program_name>:\n" and then the option list.
+std::string UsageText(std::span<const Spec> specs, std::string_view program_name);
+
+// Each text as one call of the sink, so that it is one write, whole or not at all: memory running
+// out while it is put together leaves nothing of it written. A rejection is its message and the
+// usage, in one call too.
+void WriteOptionList(std::span<const Spec> specs, const Sink& sink);
 void WriteUsage(std::span<const Spec> specs, std::string_view program_name, const Sink& sink);
 
 // The value conversions, exposed for tests.

@@ -224,8 +224,11 @@ std::optional<CgroupDirectories> FindCgroup(std::string_view mountinfo, bool v2,
   return std::nullopt;
 }
 
-// The room left in one cgroup directory, by its own limits only.
-std::optional<std::uint64_t> RoomInCgroup(const std::string& directory, bool v2) {
+// The room left in one cgroup directory, by its own limits only. For v1, `no_limit_above` is set
+// when neither the cgroup nor any ancestor has a limit: its hierarchical_memory_limit, the least of
+// all of theirs, says none.
+std::optional<std::uint64_t> RoomInCgroup(const std::string& directory, bool v2,
+                                          bool* no_limit_above) {
   if (v2) {
     const auto limit = AsLimit(NumberInFile(directory + "/memory.max"));
     if (!limit) return std::nullopt;
@@ -236,7 +239,11 @@ std::optional<std::uint64_t> RoomInCgroup(const std::string& directory, bool v2)
   // plain ones are the cgroup's own.
   auto limit = AsLimit(NumberInFile(directory + "/memory.limit_in_bytes"));
   const auto stat = ReadSmallFile(directory + "/memory.stat");
-  if (stat) limit = Least(limit, AsLimit(KeyedNumber(*stat, "hierarchical_memory_limit")));
+  if (stat) {
+    const auto hierarchical = KeyedNumber(*stat, "hierarchical_memory_limit");
+    *no_limit_above = hierarchical && !AsLimit(hierarchical) && !limit;
+    limit = Least(limit, AsLimit(hierarchical));
+  }
   if (!limit) return std::nullopt;
   return Room(limit, WorkingSet(NumberInFile(directory + "/memory.usage_in_bytes"), stat,
                                 "total_inactive_file"));
@@ -260,8 +267,10 @@ std::optional<std::uint64_t> CgroupRoom(const std::string& root) {
     const auto directories = FindCgroup(*mountinfo, v2, line, root);
     if (!directories) continue;
     std::string directory = directories->own;
-    for (;;) {
-      room = Least(room, RoomInCgroup(directory, v2));
+    // Where the process's own cgroup says that no cgroup above has a limit either, the walk up
+    // ends there: each level costs two files, a fifth of a default run's time together.
+    for (bool no_limit_above = false; !no_limit_above;) {
+      room = Least(room, RoomInCgroup(directory, v2, &no_limit_above));
       if (directory.size() <= directories->top.size()) break;
       directory.resize(directory.rfind('/'));
     }
@@ -296,34 +305,43 @@ std::optional<std::uint64_t> PhysicalMemory() {
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
 }
 
-MemoryLimit Bound(const MemorySources& sources) {
+// The least of the figures that `figures` names; nothing when none of them can be read.
+std::optional<MemoryLimit> Least(const MemorySources& sources, MemoryFigures figures) {
   // The usage figures matter only under a limit.
   const bool any_rlimit =
       sources.address_space_limit != kNoRlimit || sources.data_size_limit != kNoRlimit;
   const auto status = any_rlimit ? ReadSmallFile(sources.root + "/proc/self/status") : std::nullopt;
+  const bool cgroup = figures != MemoryFigures::kRlimits;
+  const bool machine = figures == MemoryFigures::kAll;
   // In order of preference on a tie: the limits a user can change come first.
   const std::pair<std::optional<std::uint64_t>, MemoryBound> candidates[] = {
-      {CgroupRoom(sources.root), MemoryBound::kCgroup},
+      {cgroup ? CgroupRoom(sources.root) : std::nullopt, MemoryBound::kCgroup},
       {RlimitRoom(sources.address_space_limit, status, "VmSize:"), MemoryBound::kAddressSpace},
       {RlimitRoom(sources.data_size_limit, status, "VmData:"), MemoryBound::kDataSize},
-      {AvailableMemory(sources.root), MemoryBound::kAvailable},
-      {sources.physical_bytes, MemoryBound::kPhysical},
+      {machine ? AvailableMemory(sources.root) : std::nullopt, MemoryBound::kAvailable},
+      {machine ? sources.physical_bytes : std::nullopt, MemoryBound::kPhysical},
   };
-  MemoryLimit least{kAssumedBytes, MemoryBound::kAssumed};
-  bool found = false;
+  std::optional<MemoryLimit> least;
   for (const auto& [bytes, bound] : candidates) {
-    if (!bytes || (found && *bytes >= least.bytes)) continue;
+    if (!bytes || (least && *bytes >= least->bytes)) continue;
     least = MemoryLimit{*bytes, bound};
-    found = true;
   }
   return least;
+}
+
+MemorySources ThisProcess() {
+  MemorySources sources;
+  sources.address_space_limit = SoftLimit(RLIMIT_AS);
+  sources.data_size_limit = SoftLimit(RLIMIT_DATA);
+  return sources;
 }
 
 }  // namespace
 
 MemoryLimit UsableMemory(const MemorySources& sources) noexcept {
   try {
-    return Bound(sources);
+    return Least(sources, MemoryFigures::kAll)
+        .value_or(MemoryLimit{kAssumedBytes, MemoryBound::kAssumed});
   } catch (const std::bad_alloc&) {
     // Without memory for a few paths and file texts there is nothing to go on.
     return MemoryLimit{kAssumedBytes, MemoryBound::kAssumed};
@@ -331,11 +349,27 @@ MemoryLimit UsableMemory(const MemorySources& sources) noexcept {
 }
 
 MemoryLimit UsableMemory() noexcept {
-  MemorySources sources;
-  sources.address_space_limit = SoftLimit(RLIMIT_AS);
-  sources.data_size_limit = SoftLimit(RLIMIT_DATA);
+  MemorySources sources = ThisProcess();
   sources.physical_bytes = PhysicalMemory();
   return UsableMemory(sources);
+}
+
+std::optional<MemoryLimit> SetLimitsRoom(const MemorySources& sources,
+                                         MemoryFigures figures) noexcept {
+  try {
+    return Least(sources, figures == MemoryFigures::kAll ? MemoryFigures::kLimits : figures);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<MemoryLimit> SetLimitsRoom(MemoryFigures figures) noexcept {
+  const MemorySources sources = ThisProcess();
+  if (figures == MemoryFigures::kRlimits && sources.address_space_limit == kNoRlimit &&
+      sources.data_size_limit == kNoRlimit) {
+    return std::nullopt;
+  }
+  return SetLimitsRoom(sources, figures);
 }
 
 }  // namespace otpad

@@ -16,6 +16,10 @@ struct MemoryLimit {
   MemoryBound bound;
 };
 
+// Which figures bound the memory: all of them, only the limits set on this process (its cgroup's
+// and its rlimits), or only its rlimits.
+enum class MemoryFigures { kAll, kLimits, kRlimits };
+
 // What UsableMemory reads: the live process, or a tree of stand-in files in tests.
 struct MemorySources {
   // Put in front of /proc/self/cgroup, /proc/self/mountinfo, /proc/self/status, /proc/meminfo
@@ -46,5 +50,15 @@ struct MemorySources {
 MemoryLimit UsableMemory(const MemorySources& sources) noexcept;
 // The same for the live process: the real files, its own rlimits and sysconf's physical memory.
 MemoryLimit UsableMemory() noexcept;
+
+// The least room that the limits set on this process leave, by the same figures as UsableMemory
+// less the machine's (MemAvailable and the physical memory): the cgroup's and the rlimits' with
+// kLimits (or kAll), the rlimits' alone with kRlimits. Nothing when no limit is set or none can
+// be read, or when there is no memory to read them with. For the live process, kRlimits costs
+// two getrlimit calls where no rlimit is set; a cgroup is known to have a limit or not only by
+// reading its files, 0.05 to 0.1 ms.
+std::optional<MemoryLimit> SetLimitsRoom(const MemorySources& sources,
+                                         MemoryFigures figures) noexcept;
+std::optional<MemoryLimit> SetLimitsRoom(MemoryFigures figures) noexcept;
 
 }  // namespace otpad

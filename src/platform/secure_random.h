@@ -58,11 +58,15 @@ KernelCalls RealKernelCalls();
 // fails or comes back short in its turn, the measurement ends there and fast_getrandom goes on.
 class SecureRandom {
  public:
-  // Where the slower way is the one in turn, a try costs the difference of the two on its bytes,
-  // some tens of microseconds: too much for a small pad, nothing for one of megabytes. The
-  // better of two tries each leaves out a try slowed by the rest of the machine.
-  static constexpr std::size_t kMeasureAfter = std::size_t{512} << 10;
-  static constexpr std::size_t kTryBytes = std::size_t{128} << 10;
+  // Where the slower way is the one in turn, a try costs the difference of the two on its bytes:
+  // some tens of microseconds for a try of the chunk loops' 64 KiB, a hundredth or two of a pad
+  // that lasts past the measurement (64 KiB and four tries: 80,000 chunks or more). The first
+  // request is not measured: fast_getrandom is set up in it (its state mapped and seeded), which
+  // would weigh against it. The better of two tries each leaves out a try slowed by the rest of
+  // the machine. Requests take 0.1 microseconds each beside their bytes at most, so a try of 64
+  // KiB is timed as the pad's requests run.
+  static constexpr std::size_t kMeasureAfter = std::size_t{64} << 10;
+  static constexpr std::size_t kTryBytes = std::size_t{64} << 10;
   static constexpr int kTries = 2;
 
   SecureRandom(KernelCalls calls, std::chrono::milliseconds warn_after, std::function<void()> warn);

@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,8 @@ struct ModeCase {
   std::vector<std::string> baseline;
   std::vector<std::string> messages;  // what may stand on the one line of a refusal
   bool deterministic;                 // the same output on every run
+  // A refusal of the count, before anything is made: the limit it names follows this, in digits.
+  std::string count_refusal = "";
 };
 
 const std::string kMessage(kLargestArgument, 'a');
@@ -78,7 +83,9 @@ TEST(MemoryLimits, EveryModeEndsCleanlyWhenMemoryRunsOut) {
        {"-generate", "-chunks", "1000000"},
        {"--", "-generate", "-chunks", "1000000"},
        {"otpad: not enough memory for a pad of 1000000 chunks", kAnyPhase},
-       false},
+       false,
+       "otpad: 1000000 chunks is more than the address-space limit (ulimit -v) allows: the limit "
+       "is "},
       {"encrypt with a key",
        {"-encrypt", kMessage, "-key", kKey},
        {"--", "-encrypt", kMessage, "-key", kKey},
@@ -132,7 +139,13 @@ TEST(MemoryLimits, EveryModeEndsCleanlyWhenMemoryRunsOut) {
       ASSERT_FALSE(run.err.empty());
       EXPECT_EQ(run.err.back(), '\n');
       const std::string line = run.err.substr(0, run.err.size() - 1);
-      EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), line), c.messages.end()) << run.err;
+      const bool refused_count =
+          !c.count_refusal.empty() && line.starts_with(c.count_refusal) &&
+          line.size() > c.count_refusal.size() &&
+          line.find_first_not_of("0123456789", c.count_refusal.size()) == std::string::npos;
+      EXPECT_TRUE(refused_count ||
+                  std::find(c.messages.begin(), c.messages.end(), line) != c.messages.end())
+          << run.err;
     }
     EXPECT_GT(refusals, 0);
   }
@@ -180,6 +193,180 @@ TEST(MemoryLimits, ThePadOfTheNamedLimitIsGenerated) {
   const RunResult over =
       RunLimited({"-generate", "-chunks", std::to_string(std::stoull(limit) + 1)}, kLimit);
   EXPECT_EQ(over.status, 2) << "one chunk more than the limit: " << over.err;
+}
+
+// The text of a small file, or "" when it cannot be read.
+std::string FileText(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path);
+  file << text;
+  file.close();
+  return static_cast<bool>(file);
+}
+
+// A memory cgroup of the test's own, a child of this process's, with a limit of `limit` bytes:
+// in the v1 memory hierarchy, or in the cgroup2 one where this cgroup hands the memory
+// controller to its children. It takes root, or a delegated subtree, and the mount's root being
+// the hierarchy's (or the cgroup namespace's). The directory is removed with the object.
+class MemoryCgroup {
+ public:
+  MemoryCgroup(std::uint64_t limit, std::string* why) {
+    std::string v1_path;
+    std::string v2_path;
+    std::istringstream cgroups(FileText("/proc/self/cgroup"));
+    for (std::string line; std::getline(cgroups, line);) {
+      const std::size_t first = line.find(':');
+      const std::size_t second = line.find(':', first + 1);
+      if (first == std::string::npos || second == std::string::npos) continue;
+      const std::string controllers = line.substr(first + 1, second - first - 1);
+      const std::string path = line.substr(second + 1);
+      if (line.substr(0, first) == "0" && controllers.empty()) v2_path = path;
+      if (("," + controllers + ",").find(",memory,") != std::string::npos) v1_path = path;
+    }
+    // Mount points whose root is "/": v1's with the memory option, and the cgroup2 one.
+    std::string v1_mount;
+    std::string v2_mount;
+    std::istringstream mounts(FileText("/proc/self/mountinfo"));
+    for (std::string line; std::getline(mounts, line);) {
+      std::istringstream fields(line);
+      std::string id, parent, device, root, point, word;
+      fields >> id >> parent >> device >> root >> point;
+      while (fields >> word && word != "-") {
+      }
+      std::string type, source, options;
+      fields >> type >> source >> options;
+      if (root != "/") continue;
+      if (type == "cgroup" && ("," + options + ",").find(",memory,") != std::string::npos) {
+        v1_mount = point;
+      } else if (type == "cgroup2" && v2_mount.empty()) {
+        v2_mount = point;
+      }
+    }
+    const std::string name = "/otpad-test-" + std::to_string(getpid());
+    if (!v1_path.empty() && !v1_mount.empty()) {
+      directory_ = v1_mount + (v1_path == "/" ? "" : v1_path) + name;
+      limit_file_ = "memory.limit_in_bytes";
+    } else if (!v2_path.empty() && !v2_mount.empty()) {
+      const std::string parent = v2_mount + (v2_path == "/" ? "" : v2_path);
+      if (FileText(parent + "/cgroup.subtree_control").find("memory") == std::string::npos &&
+          !WriteFile(parent + "/cgroup.subtree_control", "+memory")) {
+        *why = "the cgroup " + parent + " does not hand the memory controller to its children";
+        return;
+      }
+      directory_ = parent + name;
+      limit_file_ = "memory.max";
+    } else {
+      *why = "no memory cgroup hierarchy mounted from its root was found";
+      return;
+    }
+    if (mkdir(directory_.c_str(), 0755) != 0) {
+      *why = "cannot make the cgroup " + directory_ + ": " + std::strerror(errno);
+      directory_.clear();
+      return;
+    }
+    if (!WriteFile(directory_ + "/" + limit_file_, std::to_string(limit))) {
+      *why = "cannot set " + limit_file_ + " in " + directory_;
+    }
+  }
+  MemoryCgroup(const MemoryCgroup&) = delete;
+  MemoryCgroup& operator=(const MemoryCgroup&) = delete;
+  // Its processes have ended by then, so it is empty.
+  ~MemoryCgroup() {
+    if (!directory_.empty()) rmdir(directory_.c_str());
+  }
+
+  // `path` run in the cgroup with `argv`, standard output read to its end as a pipe's reader
+  // reads it (wc -c): what it wrote, and how it ended.
+  RunResult Run(const std::string& path, const std::vector<std::string>& argv) const {
+    int out[2];
+    int err[2];
+    RunResult result;
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
+    std::vector<char*> c_argv;
+    for (const std::string& arg : argv) c_argv.push_back(const_cast<char*>(arg.c_str()));
+    c_argv.push_back(nullptr);
+    const std::string procs = directory_ + "/cgroup.procs";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const std::string self = std::to_string(getpid());
+      const int fd = open(procs.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0 || write(fd, self.data(), self.size()) != static_cast<ssize_t>(self.size()) ||
+          dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) {
+        _exit(125);
+      }
+      execv(path.c_str(), c_argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    for (int open_pipes = 2; open_pipes > 0;) {
+      if (poll(fds, 2, 120'000) <= 0) break;
+      for (pollfd& fd : fds) {
+        if (fd.fd < 0 || fd.revents == 0) continue;
+        char buffer[65536];
+        const ssize_t n = read(fd.fd, buffer, sizeof buffer);
+        if (n > 0) {
+          (fd.fd == out[0] ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        } else {
+          close(fd.fd);
+          fd.fd = -1;
+          --open_pipes;
+        }
+      }
+    }
+    for (const pollfd& fd : fds) {
+      if (fd.fd >= 0) close(fd.fd);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+  }
+
+  bool made() const { return !directory_.empty(); }
+
+ private:
+  std::string directory_;
+  std::string limit_file_;
+};
+
+// In a memory cgroup of 6 MiB a pad of 10^6 chunks (6 MB of text) is refused before anything is
+// made, naming the cgroup's limit, as one of 10^6 + 1 is; before, 10^6 was never checked and the
+// OOM killer ended the run part way through its write (status 137). A pad of half the limit named
+// is made whole: the cgroup's usage grows a little from run to run (the program's own file pages
+// are charged to it), so the limit named is not the same on the next run.
+TEST(MemoryLimits, AMemoryCgroupsLimitBoundsEveryLargePad) {
+  constexpr std::uint64_t kLimit = std::uint64_t{6} << 20;
+  std::string why;
+  const MemoryCgroup cgroup(kLimit, &why);
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string prefix =
+      " chunks is more than this process's memory cgroup allows: the limit is ";
+  for (const char* chunks : {"1000000", "1000001"}) {
+    SCOPED_TRACE(chunks);
+    const RunResult run = cgroup.Run(UnsanitizedOtpad(), {"prog", "-generate", "-chunks", chunks});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out.size(), 0u);
+    const std::string start = "otpad: " + std::string(chunks) + prefix;
+    ASSERT_EQ(run.err.substr(0, start.size()), start) << run.err;
+    const std::uint64_t limit =
+        std::stoull(run.err.substr(start.size(), run.err.size() - start.size() - 1));
+    EXPECT_LT(limit * 12, kLimit);
+    EXPECT_GT(limit * 12, kLimit / 2) << "the program itself does not take half of 6 MiB";
+    const std::string half = std::to_string(limit / 2);
+    const RunResult made = cgroup.Run(UnsanitizedOtpad(), {"prog", "-generate", "-chunks", half});
+    EXPECT_EQ(made.status, 0) << made.err << " (signal " << made.signal << ")";
+    EXPECT_EQ(made.out.size(), 6 * (limit / 2) + 1);
+  }
 }
 
 // A child that has been started with core files allowed in `directory`, and killed by SIGABRT

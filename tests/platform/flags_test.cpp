@@ -164,8 +164,8 @@ constexpr std::array<Spec, 5> kProgramSpecs = {{
 }};
 enum : std::size_t { kGenerate, kChunks, kEncrypt, kDecrypt, kKey };
 
-// Each entry is one sink call.
-const std::vector<std::string> kOptionList = {
+// The entries of the option list, which is one sink call.
+const std::vector<std::string> kOptionEntries = {
     "  -chunks int\n    \tSpecify the amount of chunks to generate (default 200)\n",
     "  -decrypt string\n    \tSpecify a message you wish to decrypt (use quotes if you have "
     "spaces)\n",
@@ -176,17 +176,18 @@ const std::vector<std::string> kOptionList = {
     "(use quotes if you have spaces)\n",
 };
 
-std::vector<std::string> Usage() {
-  std::vector<std::string> calls = {"Usage of prog:\n"};
-  calls.insert(calls.end(), kOptionList.begin(), kOptionList.end());
-  return calls;
+std::string Joined(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (const std::string& piece : pieces) text += piece;
+  return text;
 }
 
+const std::vector<std::string> kOptionList = {Joined(kOptionEntries)};
+
+std::vector<std::string> Usage() { return {"Usage of prog:\n" + kOptionList.front()}; }
+
 std::vector<std::string> Rejection(std::string message_line) {
-  std::vector<std::string> calls = {std::move(message_line)};
-  const std::vector<std::string> usage = Usage();
-  calls.insert(calls.end(), usage.begin(), usage.end());
-  return calls;
+  return {std::move(message_line) + Usage().front()};
 }
 
 class FlagsTest : public ::testing::Test {
@@ -200,16 +201,15 @@ class FlagsTest : public ::testing::Test {
   Sink sink_ = [this](std::string_view text) { calls_.emplace_back(text); };
 };
 
-TEST_F(FlagsTest, OptionListIsSortedWithOneCallPerEntry) {
+TEST_F(FlagsTest, OptionListIsSortedInOneCall) {
   WriteOptionList(kProgramSpecs, sink_);
   EXPECT_EQ(calls_, kOptionList);
 }
 
-TEST_F(FlagsTest, UsageIsTheHeaderThenTheOptionList) {
+TEST_F(FlagsTest, UsageIsTheHeaderThenTheOptionListInOneCall) {
   WriteUsage(kProgramSpecs, "./prog", sink_);
-  ASSERT_FALSE(calls_.empty());
-  EXPECT_EQ(calls_.front(), "Usage of ./prog:\n");
-  EXPECT_EQ(std::vector<std::string>(calls_.begin() + 1, calls_.end()), kOptionList);
+  const std::vector<std::string> expected = {"Usage of ./prog:\n" + kOptionList.front()};
+  EXPECT_EQ(calls_, expected);
 }
 
 TEST_F(FlagsTest, OptionListLayoutRules) {
@@ -234,7 +234,7 @@ TEST_F(FlagsTest, OptionListLayoutRules) {
       "  -x\tone\n    \ttwo\n",
       "  -z int\n    \tzero default\n",
   };
-  EXPECT_EQ(calls_, expected);
+  EXPECT_EQ(calls_, std::vector<std::string>{Joined(expected)});
 }
 
 // Options that share a name are listed in the table's order, however many there are: enough of
@@ -256,7 +256,7 @@ TEST_F(FlagsTest, OptionListKeepsTheOrderOfEqualNames) {
     }
   }
   WriteOptionList(specs, sink_);
-  EXPECT_EQ(calls_, expected);
+  EXPECT_EQ(calls_, std::vector<std::string>{Joined(expected)});
 }
 
 TEST_F(FlagsTest, ValuesStartAtTheDefaults) {
@@ -418,8 +418,8 @@ TEST_F(FlagsTest, UnknownNameIsMatchedAgainstTheGivenTableOnly) {
 
   const ParseResult u = Run(kSpecs, {"-k"});
   EXPECT_EQ(u.outcome, Outcome::kRejected);
-  const std::vector<std::string> expected = {"flag provided but not defined: -k\n",
-                                             "Usage of prog:\n", "  -h\thalt\n"};
+  const std::vector<std::string> expected = {
+      "flag provided but not defined: -k\nUsage of prog:\n  -h\thalt\n"};
   EXPECT_EQ(calls_, expected);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -67,6 +68,29 @@ std::string LongMounts() {
             " rw,nosuid,nodev,relatime shared:" + std::to_string(i) + " - tmpfs tmpfs rw\n";
   }
   return text + kV2Mounts;
+}
+
+// A mountinfo of more than 1 MiB, of which only the first MiB is read, with the cgroup2 mount on
+// line `cgroup_at` of its filler lines, or (cgroup_at < 0) on the line that the first MiB cuts,
+// right after its type: what is read of that line would pass for the mount.
+std::string MountsPastOneMiB(int cgroup_at) {
+  const std::string cgroup = "33 24 0:28 / /sys/fs/cgroup rw,relatime - cgroup2";
+  const std::string cgroup_rest = " cgroup2 rw,nsdelegate\n";
+  const auto filler = [](int i, std::size_t path_bytes) {
+    return std::to_string(100 + i) + " 22 0:" + std::to_string(100 + i) + " / /run/filler-" +
+           std::string(path_bytes, 'x') + " rw,nosuid,nodev,relatime - tmpfs tmpfs rw\n";
+  };
+  std::string text;
+  int i = 0;
+  for (; text.size() + 400 < kMiB - cgroup.size(); ++i) {
+    if (i == cgroup_at) text += cgroup + cgroup_rest;
+    text += filler(i, 64);
+  }
+  if (cgroup_at >= 0) return text + filler(i, 64) + filler(i + 1, 64) + filler(i + 2, 64);
+  // A last filler line that leaves exactly the cut part of the cgroup line within the first MiB.
+  const std::size_t room = kMiB - cgroup.size() - text.size();
+  text += filler(i, room - filler(i, 0).size());
+  return text + cgroup + cgroup_rest + filler(i + 1, 64);
 }
 
 // A v2 memory.stat, in the kernel's order, with `inactive_file` bytes of reclaimable page cache.
@@ -138,6 +162,18 @@ const Row kRows[] = {
                {kV1Memory + "app/memory.usage_in_bytes", Line(64 * kMiB)},
                {kV1Memory + "app/memory.stat",
                 "cache 0\nhierarchical_memory_limit 9223372036854771712\n"},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
+    // With use_hierarchy (always, since Linux 5.x), a parent's limit bounds its children and is
+    // in their hierarchical_memory_limit; where it says none, the walk up ends at the cgroup.
+    {.name = "v1: no limit on the cgroup nor above it: the parents are not read",
+     .files = {{"proc/self/cgroup", "4:memory:/batch/job42\n"},
+               {"proc/self/mountinfo", kHybridMounts},
+               {kV1Memory + "batch/memory.limit_in_bytes", Line(1 * kMiB)},
+               {kV1Memory + "batch/job42/memory.limit_in_bytes", kV1Unlimited},
+               {kV1Memory + "batch/job42/memory.usage_in_bytes", Line(64 * kMiB)},
+               {kV1Memory + "batch/job42/memory.stat", V1Stat(0, 0)},
                {"proc/meminfo", MemInfo(8 * kGiB)}},
      .bytes = 8 * kGiB,
      .bound = MemoryBound::kAvailable},
@@ -410,12 +446,52 @@ const Row kRows[] = {
      .physical = 8 * kGiB,
      .bytes = 8 * kGiB,
      .bound = MemoryBound::kCgroup},
+    {.name = "a mountinfo over 1 MiB: its whole lines are read",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", MountsPastOneMiB(100)},
+               {kV2 + "app/memory.max", Line(64 * kMiB)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 64 * kMiB,
+     .bound = MemoryBound::kCgroup},
+    // Kept, the cut line would be a cgroup2 mount at /sys/fs/cgroup whatever it went on to say.
+    {.name = "a mountinfo over 1 MiB: the line cut at 1 MiB is no mount",
+     .files = {{"proc/self/cgroup", "0::/app\n"},
+               {"proc/self/mountinfo", MountsPastOneMiB(-1)},
+               {kV2 + "app/memory.max", Line(64 * kMiB)},
+               {"proc/meminfo", MemInfo(8 * kGiB)}},
+     .bytes = 8 * kGiB,
+     .bound = MemoryBound::kAvailable},
     {.name = "tie of data size and physical: data size",
      .files = {{"proc/self/status", Status(0, 0)}},
      .data_size_limit = 4 * kGiB,
      .physical = 4 * kGiB,
      .bytes = 4 * kGiB,
      .bound = MemoryBound::kDataSize},
+};
+
+// Ends the test process, failed, if the test is still running `seconds` from now: a walk up the
+// cgroup tree or through a file that never ends is a failure, not a test that never ends.
+class Deadline {
+ public:
+  explicit Deadline(unsigned seconds) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {
+      constexpr char kMessage[] = "memory_test: the test is still running at its deadline\n";
+      (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+      _exit(124);
+    };
+    sigaction(SIGALRM, &action, &previous_);
+    alarm(seconds);
+  }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  ~Deadline() {
+    alarm(0);
+    sigaction(SIGALRM, &previous_, nullptr);
+  }
+
+ private:
+  struct sigaction previous_ {};
 };
 
 class FixtureTree {
@@ -440,6 +516,7 @@ class FixtureTree {
 };
 
 TEST(UsableMemory, FromFixtureTrees) {
+  const Deadline deadline(60);
   int index = 0;
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
@@ -454,6 +531,73 @@ TEST(UsableMemory, FromFixtureTrees) {
     const MemoryLimit limit = UsableMemory(sources);
     EXPECT_EQ(limit.bytes, row.bytes);
     EXPECT_EQ(limit.bound, row.bound);
+  }
+}
+
+// Only the limits set on the process, and of them only the rlimits when asked: never the
+// machine's memory, and nothing where no limit is set.
+TEST(SetLimitsRoom, FromFixtureTrees) {
+  struct LimitsRow {
+    const char* name;
+    MemoryFigures figures;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::uint64_t address_space_limit = RLIM_INFINITY;
+    std::optional<MemoryLimit> room;
+  };
+  const std::vector<std::pair<std::string, std::string>> cgroup_of_1_gib = {
+      {"proc/self/cgroup", "0::/app\n"},
+      {"proc/self/mountinfo", kV2Mounts},
+      {kV2 + "app/memory.max", Line(1 * kGiB)},
+      {"proc/self/status", Status(100 * kMiB, 10 * kMiB)},
+      {"proc/meminfo", MemInfo(512 * kMiB)}};
+  const LimitsRow rows[] = {
+      {.name = "the cgroup's, though less memory is available",
+       .figures = MemoryFigures::kLimits,
+       .files = cgroup_of_1_gib,
+       .room = MemoryLimit{1 * kGiB, MemoryBound::kCgroup}},
+      {.name = "kAll is kLimits",
+       .figures = MemoryFigures::kAll,
+       .files = cgroup_of_1_gib,
+       .room = MemoryLimit{1 * kGiB, MemoryBound::kCgroup}},
+      {.name = "the address space's, less than the cgroup's",
+       .figures = MemoryFigures::kLimits,
+       .files = cgroup_of_1_gib,
+       .address_space_limit = 612 * kMiB,
+       .room = MemoryLimit{512 * kMiB, MemoryBound::kAddressSpace}},
+      {.name = "rlimits only: the address space's, not the cgroup's",
+       .figures = MemoryFigures::kRlimits,
+       .files = cgroup_of_1_gib,
+       .address_space_limit = 2 * kGiB,
+       .room = MemoryLimit{2 * kGiB - 100 * kMiB, MemoryBound::kAddressSpace}},
+      {.name = "rlimits only, none set",
+       .figures = MemoryFigures::kRlimits,
+       .files = cgroup_of_1_gib,
+       .room = std::nullopt},
+      {.name = "no limit on the cgroup, none set",
+       .figures = MemoryFigures::kLimits,
+       .files = {{"proc/self/cgroup", "0::/app\n"},
+                 {"proc/self/mountinfo", kV2Mounts},
+                 {kV2 + "app/memory.max", "max\n"},
+                 {"proc/meminfo", MemInfo(512 * kMiB)}},
+       .room = std::nullopt},
+  };
+  const Deadline deadline(60);
+  int index = 0;
+  for (const LimitsRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const FixtureTree tree("otpad_limits_test_" + std::to_string(getpid()) + "_" +
+                           std::to_string(index++));
+    for (const auto& [path, text] : row.files) tree.Write(path, text);
+    MemorySources sources;
+    sources.root = tree.Root();
+    sources.address_space_limit = row.address_space_limit;
+    sources.physical_bytes = 256 * kMiB;
+    const std::optional<MemoryLimit> room = SetLimitsRoom(sources, row.figures);
+    ASSERT_EQ(room.has_value(), row.room.has_value());
+    if (room) {
+      EXPECT_EQ(room->bytes, row.room->bytes);
+      EXPECT_EQ(room->bound, row.room->bound);
+    }
   }
 }
 

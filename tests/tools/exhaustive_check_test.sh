@@ -17,13 +17,20 @@ make_work
 # The check's lines in FILE, with the times and threads left out.
 normalised() { sed -E 's/in [0-9.]+ s on [0-9]+ threads$/in # s on # threads/' "$@"; }
 
-# The loops this machine should run, as the kernel reports the processor: the vector loop needs
-# AVX2 and the kernel's saving of its registers, which is when /proc/cpuinfo lists it.
+# The loops this machine should run, as the kernel reports the processor: each vector loop needs
+# its instructions and the kernel's saving of their registers, which is when /proc/cpuinfo lists
+# them.
 loops=(scalar)
-avx2=0
-if [[ $(uname -m) == x86_64 ]] && grep -qw avx2 /proc/cpuinfo; then
+avx2=0 avx512=0
+flags=$(grep -m 1 '^flags' /proc/cpuinfo)
+if [[ $(uname -m) == x86_64 && " $flags " == *" avx2 "* ]]; then
   loops+=(AVX2)
   avx2=1
+fi
+if [[ $(uname -m) == x86_64 && " $flags " == *" avx512f "* && " $flags " == *" avx512bw "* &&
+  " $flags " == *" avx512vbmi "* ]]; then
+  loops+=(AVX-512)
+  avx512=1
 fi
 ran=$(printf '%s, ' "${loops[@]}")
 ran=${ran%, }
@@ -40,6 +47,7 @@ while IFS='|' read -r values words rejected; do
     want+=("$loop loop: the first $values of the 60466176 chunk values came exactly 71 times, and no other: PASSED")
   done
   ((avx2)) || want+=("AVX2 loop: not run: this machine does not run it")
+  ((avx512)) || want+=("AVX-512 loop: not run: this machine does not run it")
   want+=("every chunk loop this machine runs ($ran): PASSED")
   got=$(normalised "$work/out")
   [[ $status == 0 && $got == "$(printf '%s\n' "${want[@]}")" && ! -s $work/err ]] ||
@@ -59,6 +67,7 @@ for loop in "${loops[@]}"; do
   want+=("$loop loop: 1 of the first 1000 values did not come 71 times (from 71 to 72), and 0 others came: FAILED")
 done
 ((avx2)) || want+=("AVX2 loop: not run: this machine does not run it")
+((avx512)) || want+=("AVX-512 loop: not run: this machine does not run it")
 want+=("chunk loops that failed: $ran (of $ran): FAILED")
 mkdir -p "$work/build/tools"
 ln -s "$wrong" "$work/build/tools/exhaustive_check"
