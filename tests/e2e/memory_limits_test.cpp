@@ -254,8 +254,9 @@ class MemoryCgroup {
       limit_file_ = "memory.limit_in_bytes";
     } else if (!v2_path.empty() && !v2_mount.empty()) {
       const std::string parent = v2_mount + (v2_path == "/" ? "" : v2_path);
-      if (FileText(parent + "/cgroup.subtree_control").find("memory") == std::string::npos &&
-          !WriteFile(parent + "/cgroup.subtree_control", "+memory")) {
+      // The test makes no change to the machine's own cgroups: where the memory controller is
+      // not handed to this cgroup's children already, there is no cgroup for it.
+      if (FileText(parent + "/cgroup.subtree_control").find("memory") == std::string::npos) {
         *why = "the cgroup " + parent + " does not hand the memory controller to its children";
         return;
       }
