@@ -43,35 +43,33 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-}  // namespace
-
-extern "C" {
-
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
-  static const auto next = Next<int (*)(const char*, int, ...)>("open");
+// The real `name` (open or open64) called with the file's mode where it creates one; the
+// descriptor is the failing one when the path is the one named.
+int Opened(const char* name, const char* path, int flags, va_list arguments) {
+  const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(arguments, mode_t) : 0;
+  const auto next = Next<int (*)(const char*, int, ...)>(name);
   const int fd = next(path, flags, mode);
   if (fd >= 0 && Named(path)) failing_fd = fd;
   return fd;
 }
 
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const int fd = Opened("open", path, flags, arguments);
+  va_end(arguments);
+  return fd;
+}
+
 int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
-  static const auto next = Next<int (*)(const char*, int, ...)>("open64");
-  const int fd = next(path, flags, mode);
-  if (fd >= 0 && Named(path)) failing_fd = fd;
+  va_list arguments;
+  va_start(arguments, flags);
+  const int fd = Opened("open64", path, flags, arguments);
+  va_end(arguments);
   return fd;
 }
 

@@ -7,6 +7,14 @@
 #                        the edge are not) set past the column's edges, and "page N: ink left
 #                        of the column" or "right of" for anything drawn there, words, lines
 #                        and grids alike; nothing when every page keeps to it.
+#   alphabet, value_of SYMBOL
+#                        the pad's 36 symbols in the order of their values, and the value of one.
+
+alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
+value_of() {
+  local prefix=${alphabet%%"$1"*}
+  echo "${#prefix}"
+}
 
 outside_column() {
   local pdf=$1 page pages width height left right strip side x width_px dark

@@ -16,22 +16,18 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../harness.sh"
+source "$here/pdf_checks.sh"
 
 sheet=$1 otpad=$2
 require 'SKIP: %s is missing (apt-get install poppler-utils)' pdftotext pdfinfo
 make_work
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 
-alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
-value_of() {
-  local prefix=${alphabet%%"$1"*}
-  echo "${#prefix}"
-}
 arrow=$'\xe2\x86\x92'
 # The text of page $2 of the PDF $1.
 page_text() { pdftotext -f "$2" -l "$2" "$1" -; }
 # The groups of five symbols in a text, one a line.
-groups_in() { tr -s ' \n' '\n\n' | grep -xE '[A-Z0-9]{5}' || true; }
+groups_in() { tr -s ' ' '\n' | grep -xE '[A-Z0-9]{5}' || true; }
 # A pad of $1 groups whose pages all have identifiers of their own.
 distinct_pad() {
   while "$otpad" -generate -chunks "$1" >"$2" &&

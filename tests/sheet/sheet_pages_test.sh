@@ -21,11 +21,6 @@ make_work
 # A command that fails where none should stops the script: say which.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 
-alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
-value_of() {
-  local prefix=${alphabet%%"$1"*}
-  echo "${#prefix}"
-}
 # The text of page $2 of the PDF $1, its lines joined, with true minus signs as hyphens.
 page_text() { pdftotext -f "$2" -l "$2" "$1" - | tr '\n' ' ' | sed 's/−/-/g'; }
 

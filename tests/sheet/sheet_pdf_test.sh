@@ -36,7 +36,6 @@ cat >"$work/fonts.conf" <<END
 END
 export FONTCONFIG_FILE=$work/fonts.conf
 
-alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
 groups_per_page=100
 
 # The words of a text that are groups: exactly five symbols.
@@ -122,10 +121,6 @@ what="--copies 3 --paper letter --table --dice --worksheet"
 encrypt_rows=("message symbol" "its value" "key symbol" "its value" "sum, − 36 if ≥ 36" "ciphertext")
 decrypt_rows=("ciphertext symbol" "its value" "key symbol" "its value" "difference, + 36 if < 0"
   "message symbol")
-value_of() {
-  local prefix=${alphabet%%"$1"*}
-  echo "${#prefix}"
-}
 # The checks of the form on page $1, the $2th page of its copy $3, headed $4, whose rows are
 # the rest of the arguments.
 check_form() {
