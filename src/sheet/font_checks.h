@@ -8,12 +8,38 @@
 #include <optional>
 #include <string_view>
 
-#include "sheet/fonts.h"
-
 // What the sheet needs of a face, beyond its names: the checks that a file which opens as the
 // right face is whole enough to print from. A damaged glyph table, character map or table of
 // widths would otherwise print a page with symbols missing, drawn alike or overlapping.
 namespace otpad::sheet {
+
+// What a damaged face lacks, and the characters it lacks it for.
+enum class FontDefect {
+  kNoNames,          // its family or style name cannot be read
+  kStyleFlags,       // its style flags say another style than its name
+  kCollection,       // the file holds several faces
+  kNoCharacterMap,   // its table of characters cannot be read
+  kWidthTable,       // its table of widths counts more widths than it has glyphs, or none
+  kNoGlyph,          // no glyph for `code_point`
+  kUnreadableGlyph,  // the glyph for `code_point` cannot be read
+  kNoOutline,        // the glyph for `code_point` draws nothing
+  kOutlineOutside,   // the glyph for `code_point` reaches far outside its em square
+  kAdvance,          // the glyph for `code_point` is `advance` em wide, which the sheet is not
+                     // laid out for (in a mono face: anything but kMonoAdvance)
+  kSameGlyphs,       // `code_point` and `other` have the same glyph
+  kShaperTables,     // HarfBuzz cannot read its tables of glyph classes, substitutions or
+                     // positions, which the file has
+};
+struct FaceDefect {
+  FontDefect what = FontDefect::kNoNames;
+  char32_t code_point = 0;
+  char32_t other = 0;
+  double advance = 0;
+};
+
+// The advance of each of the pad's symbols in the mono faces, in em: what the pad's pages are
+// laid out for (DejaVu Sans Mono's 1233 units of 2048).
+inline constexpr double kMonoAdvance = 1233.0 / 2048.0;
 
 // The characters set in the mono faces: the pad's symbols, and the "+" at the corner of the
 // addition table.

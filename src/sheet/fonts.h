@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/font_checks.h"
+#include "sheet/shaper_font.h"
+
 namespace otpad::sheet {
 
 struct FontFaceDeleter {
   void operator()(cairo_font_face_t* face) const { cairo_font_face_destroy(face); }
-};
-struct ShaperFontDeleter {
-  void operator()(hb_font_t* font) const { hb_font_destroy(font); }
 };
 
 // One font file, read whole and opened once, from memory, by FreeType: cairo draws with its face,
@@ -49,30 +49,6 @@ enum class FontFault {
   kDamaged,     // it opens as the face wanted, but lacks what the sheet needs: `defect` says what
 };
 
-// What a damaged face lacks, and the characters it lacks it for.
-enum class FontDefect {
-  kNoNames,          // its family or style name cannot be read
-  kStyleFlags,       // its style flags say another style than its name
-  kCollection,       // the file holds several faces
-  kNoCharacterMap,   // its table of characters cannot be read
-  kWidthTable,       // its table of widths counts more widths than it has glyphs, or none
-  kNoGlyph,          // no glyph for `code_point`
-  kUnreadableGlyph,  // the glyph for `code_point` cannot be read
-  kNoOutline,        // the glyph for `code_point` draws nothing
-  kOutlineOutside,   // the glyph for `code_point` reaches far outside its em square
-  kAdvance,          // the glyph for `code_point` is `advance` em wide, which the sheet is not
-                     // laid out for (in a mono face: anything but kMonoAdvance)
-  kSameGlyphs,       // `code_point` and `other` have the same glyph
-  kShaperTables,     // HarfBuzz cannot read its tables of glyph classes, substitutions or
-                     // positions, which the file has
-};
-struct FaceDefect {
-  FontDefect what = FontDefect::kNoNames;
-  char32_t code_point = 0;
-  char32_t other = 0;
-  double advance = 0;
-};
-
 // The face, the file, and what is wrong with it.
 struct FontProblem {
   FontFault fault = FontFault::kMissing;
@@ -88,10 +64,6 @@ struct LoadedFonts {
   std::optional<Fonts> fonts;
   FontProblem problem;
 };
-
-// The advance of each of the pad's symbols in the mono faces, in em: what the pad's pages are
-// laid out for (DejaVu Sans Mono's 1233 units of 2048).
-inline constexpr double kMonoAdvance = 1233.0 / 2048.0;
 
 // The directory the fonts are read from when the environment names none, fixed at build time.
 std::string_view BuiltInFontDirectory();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cairo.h>
 #include <ft2build.h>
 #include <hb.h>
 #include FT_FREETYPE_H
@@ -8,12 +9,14 @@
 #include <memory>
 #include <string_view>
 
-#include "sheet/fonts.h"
-
 // HarfBuzz's font of a face that FreeType opened: HarfBuzz reads the face's tables of
 // substitutions and positions from the file's bytes, and takes each glyph, width and extent from
 // FreeType, so that the words are shaped with exactly the glyphs cairo draws them with.
 namespace otpad::sheet {
+
+struct ShaperFontDeleter {
+  void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+};
 
 // A font over `bytes` (the file `face` was opened from, which must outlive it) at the face's own
 // units: everything it measures is in units of the em. `keep` is referenced by the font and
