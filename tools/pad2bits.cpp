@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,12 +58,4 @@ int Run() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  using namespace otpad;
-  try {
-    if (const auto status = tools::AnswerCommandLine(argc, argv, kName, kHelp)) return *status;
-    return Run();
-  } catch (const std::bad_alloc&) {
-    return tools::NotEnoughMemory(kName);
-  }
-}
+int main(int argc, char** argv) { return otpad::tools::PadTextMain(argc, argv, kName, kHelp, Run); }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <new>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -66,6 +67,18 @@ inline std::optional<int> AnswerCommandLine(int argc, char** argv, std::string_v
     return kNotTested;
   }
   return std::nullopt;
+}
+
+// The main of a tool that reads pad text: its command line answered, then `run`, whose status
+// it gives; memory run out anywhere in either is the tool's one line and status 2.
+template <typename Run>
+int PadTextMain(int argc, char** argv, std::string_view name, std::string_view help, Run run) {
+  try {
+    if (const auto status = AnswerCommandLine(argc, argv, name, help)) return *status;
+    return run();
+  } catch (const std::bad_alloc&) {
+    return NotEnoughMemory(name);
+  }
 }
 
 }  // namespace otpad::tools
