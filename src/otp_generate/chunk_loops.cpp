@@ -340,54 +340,42 @@ class ChunkWriter {
   }
 
 #if defined(__x86_64__)
-  __attribute__((target("avx2"))) void WriteEightAtATime(char* out) {
-    constexpr std::size_t kEightWordBytes = 8 * sizeof(std::uint32_t);
+  // The vector loops: groups of `kWords` words, each made into chunks by `kPut` (PutEightChunks,
+  // PutSixteenChunks), which gives false for a group with a rejected word. Inlined into each
+  // loop below, so that it is compiled for that loop's instructions and `kPut` inlined into it.
+  template <int kWords, bool (*kPut)(const std::uint8_t*, char*, int)>
+  [[gnu::always_inline]] void WriteGroupsAtATime(char* out) {
+    constexpr std::size_t kGroupWordBytes = kWords * sizeof(std::uint32_t);
     std::size_t position = 0;
     std::size_t size = 0;
     int in_line = 0;
     for (std::size_t written = 0; written < chunks_;) {
-      // Groups of eight words, as many as the block holds and the text has room for: eight
-      // chunks and the spilled bytes, whatever the rejections. So a chunk is always left.
+      // Groups of words, as many as the block holds and the text has room for: a group's chunks
+      // and the spilled bytes, whatever the rejections. So a chunk is always left.
       for (std::size_t groups =
-               std::min((size - position) / kEightWordBytes, (chunks_ - written - 1) / 8);
+               std::min((size - position) / kGroupWordBytes, (chunks_ - written - 1) / kWords);
            groups > 0; --groups) {
-        if (PutEightChunks(block_.get() + position, out, in_line)) {
-          out += 8 * kGroupBytes;
-          written += 8;
-          in_line += 8;
+        if (kPut(block_.get() + position, out, in_line)) {
+          out += kWords * kGroupBytes;
+          written += kWords;
+          in_line += kWords % kLineGroups;
           if (in_line >= kLineGroups) in_line -= kLineGroups;
         } else {
-          written += PutWordByWord(block_.get() + position, kEightWordBytes, out, in_line);
+          written += PutWordByWord(block_.get() + position, kGroupWordBytes, out, in_line);
         }
-        position += kEightWordBytes;
+        position += kGroupWordBytes;
       }
       // Then one word alone: the words that are no group, and the first of each new block.
       if (PutChunk(NextWord(position, size, written), out, in_line)) ++written;
     }
   }
 
-  // WriteEightAtATime with groups of sixteen words.
+  __attribute__((target("avx2"))) void WriteEightAtATime(char* out) {
+    WriteGroupsAtATime<8, PutEightChunks>(out);
+  }
+
   __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WriteSixteenAtATime(char* out) {
-    constexpr std::size_t kSixteenWordBytes = 16 * sizeof(std::uint32_t);
-    std::size_t position = 0;
-    std::size_t size = 0;
-    int in_line = 0;
-    for (std::size_t written = 0; written < chunks_;) {
-      for (std::size_t groups =
-               std::min((size - position) / kSixteenWordBytes, (chunks_ - written - 1) / 16);
-           groups > 0; --groups) {
-        if (PutSixteenChunks(block_.get() + position, out, in_line)) {
-          out += 16 * kGroupBytes;
-          written += 16;
-          in_line += 16 - kLineGroups;
-          if (in_line >= kLineGroups) in_line -= kLineGroups;
-        } else {
-          written += PutWordByWord(block_.get() + position, kSixteenWordBytes, out, in_line);
-        }
-        position += kSixteenWordBytes;
-      }
-      if (PutChunk(NextWord(position, size, written), out, in_line)) ++written;
-    }
+    WriteGroupsAtATime<16, PutSixteenChunks>(out);
   }
 #endif
 
