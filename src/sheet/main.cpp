@@ -21,7 +21,6 @@
 #include "platform/memory.h"
 #include "platform/output.h"
 #include "platform/quote.h"
-#include "platform/unicode.h"
 #include "platform/utf8.h"
 #include "sheet/draw.h"
 #include "sheet/faults.h"
@@ -134,14 +133,7 @@ std::string DefectText(const FaceDefect& defect) {
 // on one line (a line feed, an escape, a byte that is not UTF-8), in the escaped, double-quoted
 // form of otpad's messages.
 std::string Shown(std::string_view file) {
-  for (std::string_view rest = file; !rest.empty();) {
-    const utf8::Char c = utf8::DecodeFirst(rest);
-    if (!c.valid || !(unicode::IsPrint(c.code_point) || unicode::IsSpaceSeparator(c.code_point))) {
-      return Quote(file);
-    }
-    rest.remove_prefix(c.length);
-  }
-  return std::string(file);
+  return ShowsAsItself(file) ? std::string(file) : Quote(file);
 }
 
 // Why the font file cannot serve, as the one line says it.

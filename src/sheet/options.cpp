@@ -231,15 +231,20 @@ std::string Take(int id, int argc, char** argv, Options& options) {
 
 }  // namespace
 
-// Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string at -O2.
-std::string Quoted(std::string_view text) {
+bool ShowsAsItself(std::string_view text) {
   for (std::string_view rest = text; !rest.empty();) {
     const utf8::Char c = utf8::DecodeFirst(rest);
     if (!c.valid || !(unicode::IsPrint(c.code_point) || unicode::IsSpaceSeparator(c.code_point))) {
-      return Quote(text);
+      return false;
     }
     rest.remove_prefix(c.length);
   }
+  return true;
+}
+
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string at -O2.
+std::string Quoted(std::string_view text) {
+  if (!ShowsAsItself(text)) return Quote(text);
   std::string quoted(1, '\'');
   quoted += text;
   quoted += '\'';

@@ -42,9 +42,12 @@ struct ParsedOptions {
 // as it is.
 ParsedOptions ParseOptions(int argc, char** argv);
 
-// A value of the user's as a message shows it: in single quotes ('pad.txt'), or, when it holds
-// what would not show as itself on one line (a byte that is not UTF-8, a control, format or
-// separator character), in the escaped, double-quoted form of otpad's messages ("pad\n.txt").
+// Whether `text` shows as itself on one line: it is UTF-8, and of printable characters and
+// blanks only (no control, format or separator character).
+bool ShowsAsItself(std::string_view text);
+
+// A value of the user's as a message shows it: in single quotes ('pad.txt'), or, when it does not
+// show as itself, in the escaped, double-quoted form of otpad's messages ("pad\n.txt").
 std::string Quoted(std::string_view text);
 
 // The creation date for a value of SOURCE_DATE_EPOCH: a whole number of seconds since 1970 UTC,
