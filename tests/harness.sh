@@ -8,7 +8,9 @@
 #                     with the printf FORMAT, whose %s is the missing tool.
 # Sourcing it also gives every program the test starts a home and XDG directories of its own
 # (HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME), new, empty and removed
-# when the script exits, so that no test reads or writes the machine's or the user's.
+# when the script exits, so that no test reads or writes the machine's or the user's; and it
+# takes away a SOURCE_DATE_EPOCH of the caller's (a package build sets one), so that every sheet
+# is undated unless its test dates it.
 # The caller sets its own shell options and prints its own summary from $failures.
 
 failures=0
@@ -22,6 +24,7 @@ trap 'rm -rf "$harness_dir"' EXIT
 export HOME=$harness_dir/home XDG_CACHE_HOME=$harness_dir/cache XDG_CONFIG_HOME=$harness_dir/config
 export XDG_DATA_HOME=$harness_dir/data XDG_STATE_HOME=$harness_dir/state
 mkdir "$HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+unset SOURCE_DATE_EPOCH
 
 make_work() {
   work=$harness_dir/work
