@@ -198,6 +198,11 @@ Rendered RenderSheet(std::string_view symbols, const Plan& plan, const Options& 
   // The file is written nowhere but into memory, so a part of it lost without a word was lost
   // for want of memory.
   if (!CrossReferencesHold(sink.pdf)) return Rendered{{}, CAIRO_STATUS_NO_MEMORY};
+  // So is a date asked for and missing: cairo (1.16) leaves out one it could not copy.
+  if (!options.creation_date.empty() &&
+      std::string_view(sink.pdf).rfind("/CreationDate (") == std::string_view::npos) {
+    return Rendered{{}, CAIRO_STATUS_NO_MEMORY};
+  }
   return Rendered{std::move(sink.pdf), CAIRO_STATUS_SUCCESS};
 }
 

@@ -8,7 +8,8 @@
 # characters in a span of their own rather than in the font's table: a PDF of other bytes whose
 # pages draw and read back the same (pdftoppm, pdftotext -bbox) is counted apart, and told. Two runs are swept: a small pad with every extra page and a left-to-right title, and
 # one with a title of both directions, Hebrew with points and Arabic, which FriBidi orders and
-# HarfBuzz shapes with more of the faces' tables.
+# HarfBuzz shapes with more of the faces' tables, and is dated (SOURCE_DATE_EPOCH), as a
+# reproducible build dates its sheets.
 #
 # A run makes some 40,000 allocations that may fail, most of them cairo's as it draws, from some
 # 200 places (its caller and theirs), too many to fail one by one in a test of seconds: the first
@@ -39,8 +40,9 @@ same_addresses=(setarch "$(uname -m)" -R)
 }
 
 # run DIR [VARIABLE=VALUE...]: otpad-sheet with the options of the case ($options, words
-# separated by ';') on the pad, in DIR, which gets its own home; standard output, standard error
-# and the status are left in DIR.
+# separated by ';') and its date ($date, SOURCE_DATE_EPOCH's value, or none when empty) on the
+# pad, in DIR, which gets its own home; standard output, standard error and the status are left
+# in DIR.
 run() {
   local dir=$1 arguments
   shift
@@ -48,7 +50,7 @@ run() {
   mkdir -p "$dir/home" "$dir/cache" "$dir/config"
   local status=0
   "${same_addresses[@]}" env HOME="$dir/home" XDG_CACHE_HOME="$dir/cache" XDG_CONFIG_HOME="$dir/config" \
-    XDG_DATA_HOME="$dir/home" LD_PRELOAD="$shim" "$@" \
+    XDG_DATA_HOME="$dir/home" ${date:+SOURCE_DATE_EPOCH="$date"} LD_PRELOAD="$shim" "$@" \
     timeout 60 "$sheet" "${arguments[@]}" <"$work/pad" >"$dir/out" 2>"$dir/err" || status=$?
   echo "$status" >"$dir/status"
 }
@@ -104,16 +106,16 @@ EOF_KNOWN
 export -f one run seen
 export work sheet shim
 export same_addresses_text="${same_addresses[*]}"
-# name | the options, separated by ';'
+# name | SOURCE_DATE_EPOCH, or nothing | the options, separated by ';'
 cases=(
-  "every extra page|--table;--dice;--worksheet;--title;Alice to Bob"
-  "a title of both directions|--title;שָׁלוֹם مَرْحَبًا 12 Pad"
+  "every extra page||--table;--dice;--worksheet;--title;Alice to Bob"
+  "a title of both directions|1700000000|--title;שָׁלוֹם مَرْحَبًا 12 Pad"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name options <<<"$row"
+  IFS='|' read -r name date options <<<"$row"
   case_dir=$work/case-${name//[^a-z]/-}
   mkdir -p "$case_dir/runs"
-  export case_dir options
+  export case_dir date options
   # The run without a failure, twice, which lists the places.
   run "$case_dir/reference" OTPAD_ALLOCATION_SITES="$case_dir/sites"
   run "$case_dir/again" OTPAD_ALLOCATION_SITES="$case_dir/sites-again"
