@@ -35,17 +35,21 @@ Ways WaysOf(const Plan& plan) {
   return {first, split - 1, split, plan.cover_pages + static_cast<int>(plan.pad_pages)};
 }
 
+std::string SpanText(int from, int to, std::string_view one, std::string_view many) {
+  return from == to ? std::string(one) + std::to_string(from)
+                    : std::string(many) + std::to_string(from) + std::string(page::kCoverTo) +
+                          std::to_string(to);
+}
+
 CoverPage::CoverPage(const Typesetter& typesetter, const Plan& plan, const Names& names,
                      Index index)
     : index_(std::move(index)) {
   const bool between = !names[0].empty();
   const int first = plan.cover_pages + 1;
   const int last = plan.cover_pages + static_cast<int>(plan.pad_pages);
-  const std::string pages = plan.pad_pages == 1
-                                ? std::string(page::kCoverPadPage) + std::to_string(first)
-                                : std::to_string(plan.pad_pages) +
-                                      std::string(page::kCoverPadPages) + std::to_string(first) +
-                                      std::string(page::kCoverTo) + std::to_string(last);
+  const std::string pages =
+      SpanText(first, last, page::kCoverPadPage,
+               std::to_string(plan.pad_pages) + std::string(page::kCoverPadPages));
   pad_pages_ =
       typesetter.Set(pages + std::string(page::kCoverOfThisCopy), Weight::kRegular, kSize, kWidth);
   const std::vector<std::string_view> rules = {
@@ -75,9 +79,7 @@ CoverPage::CoverPage(const Typesetter& typesetter, const Plan& plan, const Names
     const std::string& from = names.at(way);
     const std::string& to = names.at(1 - way);
     const auto [low, high] = spans.at(way);
-    const std::string span = low == high ? std::string(page::kCoverPageOne) + std::to_string(low)
-                                         : std::string(page::kCoverPages) + std::to_string(low) +
-                                               std::string(page::kCoverTo) + std::to_string(high);
+    const std::string span = SpanText(low, high, page::kCoverPageOne, page::kCoverPages);
     ways_.push_back(typesetter.SetPieces({span, page::kCoverWay, from, page::kDirectionArrow, to,
                                           page::kCoverOnly, from, page::kCoverOnlyEnd},
                                          Weight::kRegular, kSize, kWidth));
@@ -88,17 +90,6 @@ CoverPage::CoverPage(const Typesetter& typesetter, const Plan& plan, const Names
         {from, page::kDirectionArrow, to, page::kIndexContinued}, Weight::kBold, kSize, kWidth);
   }
 }
-
-double CoverPage::WordsEnd() const {
-  double y = kTop + 64;
-  if (!owners_.empty()) y += 22;
-  y += kLeading * static_cast<double>(pad_pages_.lines.size() + ways_.size()) + 10;
-  y += kLeading;  // the rules' heading
-  for (const SetText& rule : rules_) y += kLeading * static_cast<double>(rule.lines.size());
-  return y + 8 + kLeading * static_cast<double>(find_.lines.size());
-}
-
-bool CoverPage::WordsFit() const { return WordsEnd() + 6 <= kIndexTopFirst; }
 
 void CoverPage::Draw(const Canvas& c, const Page& page) const {
   Gray(c, 0);

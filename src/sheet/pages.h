@@ -48,19 +48,18 @@ struct Ways {
 };
 Ways WaysOf(const Plan& plan);
 
+// Pages `from` to `to` in words: `one` and the page when they are one ("page 2"), else `many`,
+// the first, " to " and the last ("pages 2 to 7").
+std::string SpanText(int from, int to, std::string_view one, std::string_view many);
+
 // What a copy holds and how to use it, and the index of its pad pages by identifier
 // (cover_page.cpp). Only the identifiers are printed, which are sent in clear anyway.
 class CoverPage {
  public:
   CoverPage(const Typesetter& typesetter, const Plan& plan, const Names& names, Index index);
   void Draw(const Canvas& c, const Page& page) const;
-  // Whether the words of the first cover page end above its index, which starts where the page
-  // plan expects it (layout.h).
-  bool WordsFit() const;
 
  private:
-  double WordsEnd() const;
-
   Index index_;
   std::vector<SetText> owners_;  // "Alice's copy", then "Bob's copy"
   SetText pad_pages_;

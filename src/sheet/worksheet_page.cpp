@@ -81,13 +81,6 @@ void LineAndGroup(const Canvas& c, double x, double y, const SetText& group) {
   Line(c, after + 6, y + 2, after + 56, y + 2, 0.5);
 }
 
-// The pages of a direction, as the forms name them: "pages 2 to 7", or "page 2" for one.
-std::string Span(int from, int to) {
-  return from == to ? std::string(page::kFormPage) + std::to_string(from)
-                    : std::string(page::kFormPages) + std::to_string(from) +
-                          std::string(page::kCoverTo) + std::to_string(to);
-}
-
 }  // namespace
 
 FormPage::FormPage(const Typesetter& typesetter, PaperSize paper, PageKind form, int sequence,
@@ -110,8 +103,11 @@ FormPage::FormPage(const Typesetter& typesetter, PaperSize paper, PageKind form,
   // Who encrypts, or decrypts, with which pages, on the first form of a pad between two.
   if (first_ && !names[0].empty()) {
     const Ways ways = WaysOf(plan);
-    const std::string own = Span(ways.first_way_from, ways.first_way_to);
-    const std::string other = Span(ways.second_way_from, ways.second_way_to);
+    // The pages of a direction, as the forms name them: "pages 2 to 7", or "page 2" for one.
+    const std::string own =
+        SpanText(ways.first_way_from, ways.first_way_to, page::kFormPage, page::kFormPages);
+    const std::string other =
+        SpanText(ways.second_way_from, ways.second_way_to, page::kFormPage, page::kFormPages);
     const std::string& a = names[0];
     const std::string& b = names[1];
     const std::string_view does = decrypt ? page::kFormDecryptsWith : page::kFormEncryptsWith;
