@@ -364,12 +364,7 @@ std::optional<MemoryLimit> SetLimitsRoom(const MemorySources& sources,
 }
 
 std::optional<MemoryLimit> SetLimitsRoom(MemoryFigures figures) noexcept {
-  const MemorySources sources = ThisProcess();
-  if (figures == MemoryFigures::kRlimits && sources.address_space_limit == kNoRlimit &&
-      sources.data_size_limit == kNoRlimit) {
-    return std::nullopt;
-  }
-  return SetLimitsRoom(sources, figures);
+  return SetLimitsRoom(ThisProcess(), figures);
 }
 
 }  // namespace otpad
