@@ -9,11 +9,57 @@
 #                        and grids alike; nothing when every page keeps to it.
 #   alphabet, value_of SYMBOL
 #                        the pad's 36 symbols in the order of their values, and the value of one.
+#   addition_table_rows PDF PAGE
+#                        the rows of the addition table on the page, as pdftotext -layout reads
+#                        them, each its label and its 36 cells without the spaces; nothing when
+#                        the page holds none.
+#   read_addition_table FILE
+#                        fills the array `addition_table`, cells "row,column", from such rows.
+#   encrypt_by_table MESSAGE KEY, decrypt_by_table CIPHERTEXT KEY
+#                        by hand, with `addition_table`: the cell of the message symbol's row
+#                        and the key symbol's column; and down the key symbol's column to the
+#                        ciphertext symbol, whose row is the message symbol's.
 
 alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
 value_of() {
   local prefix=${alphabet%%"$1"*}
   echo "${#prefix}"
+}
+
+addition_table_rows() {
+  pdftotext -layout -f "$2" -l "$2" "$1" - |
+    { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } | tr -d ' '
+}
+
+declare -A addition_table
+read_addition_table() {
+  local row=0 line column
+  while IFS= read -r line; do
+    for ((column = 0; column < 36; column++)); do
+      addition_table[$row,$column]=${line:column + 1:1}
+    done
+    row=$((row + 1))
+  done <"$1"
+}
+
+encrypt_by_table() {
+  local i ciphertext=""
+  for ((i = 0; i < ${#1}; i++)); do
+    ciphertext+=${addition_table[$(value_of "${1:i:1}"),$(value_of "${2:i:1}")]}
+  done
+  echo "$ciphertext"
+}
+
+decrypt_by_table() {
+  local i row column message=""
+  for ((i = 0; i < ${#1}; i++)); do
+    column=$(value_of "${2:i:1}")
+    for ((row = 0; row < 36; row++)); do
+      [[ ${addition_table[$row,$column]} == "${1:i:1}" ]] && break
+    done
+    message+=${alphabet:row:1}
+  done
+  echo "$message"
 }
 
 outside_column() {

@@ -197,18 +197,13 @@ distinct_pad 3000 "$work/pad"
 per_copy=$(($(pdfinfo "$work/pdf" | sed -n 's/^Pages: *//p') / 2))
 # The page of copy $1's that holds its $2th page.
 absolute() { echo $((($1 - 1) * per_copy + $2)); }
-# The addition table of copy $1, as cells "row,column".
-declare -A table
+# The addition table of copy $1, into `addition_table`.
 read_table() {
-  local page row=0 line column
+  local page
   page=$(absolute "$1" $((per_copy - 18)))
-  pdftotext -layout -f "$page" -l "$page" "$work/pdf" - |
-    { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } | tr -d ' ' >"$work/table"
+  addition_table_rows "$work/pdf" "$page" >"$work/table"
   [[ $(wc -l <"$work/table") == 36 ]] || fail "copy $1: the addition table is not on page $page"
-  while IFS= read -r line; do
-    for ((column = 0; column < 36; column++)); do table[$row,$column]=${line:column + 1:1}; done
-    row=$((row + 1))
-  done <"$work/table"
+  read_addition_table "$work/table"
 }
 # The key of page $2 of copy $1: its groups after the identifier.
 key_of() {
@@ -237,16 +232,14 @@ rule="each full stop written as X and every other sign left out"
 words="Meet me at the old bridge at nine, by the river. Bring the papers, the key and the map! "
 words+="Is 2027 the year? Come alone; tell no one. The car is blue, its number 42. "
 send() {
-  local sender=$1 copy=$2 way=$3 text=$4 written page key ciphertext="" i
+  local sender=$1 copy=$2 way=$3 text=$4 written page key ciphertext
   written=$(by_rule "$text")
   written=${written:0:300}
   page=$(first_page_of "$copy" "$way")
   [[ -n $page ]] || fail "$sender finds no page of $way in copy $copy"
   key=$(key_of "$copy" "$page")
   read_table "$copy"
-  for ((i = 0; i < ${#written}; i++)); do
-    ciphertext+=${table[$(value_of "${written:i:1}"),$(value_of "${key:i:1}")]}
-  done
+  ciphertext=$(encrypt_by_table "$written" "$key")
   [[ $ciphertext == "$("$otpad" -encrypt "$written" -key "${key:0:300}" | tr -d ' ')" ]] ||
     fail "$sender's ciphertext, by hand, is not otpad's"
   identifier=$(page_text "$work/pdf" "$(absolute "$copy" "$page")" | groups_in | head -n 1)
@@ -255,7 +248,7 @@ send() {
   plain_sent=$written
 }
 receive() {
-  local receiver=$1 copy=$2 way=$3 found number heading key decrypted="" i column row
+  local receiver=$1 copy=$2 way=$3 found number heading key decrypted
   found=$(look_up "$copy" "$identifier")
   read -r number heading <<<"$found"
   [[ -n $number ]] || {
@@ -267,13 +260,7 @@ receive() {
     fail "$receiver's page $number is not one of $way"
   key=$(key_of "$copy" "$number")
   read_table "$copy"
-  for ((i = 0; i < ${#sent}; i++)); do
-    column=$(value_of "${key:i:1}")
-    for ((row = 0; row < 36; row++)); do
-      [[ ${table[$row,$column]} == "${sent:i:1}" ]] && break
-    done
-    decrypted+=${alphabet:row:1}
-  done
+  decrypted=$(decrypt_by_table "$sent" "$key")
   [[ $decrypted == "$("$otpad" -decrypt "$sent" -key "$key")" ]] ||
     fail "$receiver's message, decrypted by hand, is not otpad's"
   [[ $decrypted == "$plain_sent" ]] || fail "$receiver reads $decrypted"

@@ -114,35 +114,19 @@ text=$(page_text "$pdf" 6)
 # row of the message symbol and the column of the key symbol meet at the ciphertext symbol.
 # Decrypting goes down the key's column to the ciphertext symbol, whose row is the message's.
 message=MEETATTHEOLDBRIDGEATNINEPMBRINGTHEPAPERSANDTHEKEYS2027ANDCOMEALONE0K9XYZ
-pdftotext -layout -f 5 -l 5 "$pdf" - | { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } |
-  tr -d ' ' >"$work/table"
+addition_table_rows "$pdf" 5 >"$work/table"
 [[ $(wc -l <"$work/table") == 36 ]] || fail "the addition table reads back as $(wc -l <"$work/table") rows"
 page_groups=$(pdftotext -f 3 -l 3 "$pdf" - | tr -s ' ' '\n' | grep -xE '[A-Z0-9]{5}')
 identifier=$(head -n 1 <<<"$page_groups")
 # The identifier is printed twice, in its box and as the first group of the first line.
 key=$(tail -n +3 <<<"$page_groups" | tr -d '\n')
 [[ $(sed -n 2p <<<"$page_groups") == "$identifier" ]] || fail "pad page 2 does not begin with its identifier"
-declare -A cell
-row=0
-while IFS= read -r line; do
-  for ((column = 0; column < 36; column++)); do cell[$row,$column]=${line:column + 1:1}; done
-  row=$((row + 1))
-done <"$work/table"
-ciphertext=""
-for ((i = 0; i < ${#message}; i++)); do
-  ciphertext+=${cell[$(value_of "${message:i:1}"),$(value_of "${key:i:1}")]}
-done
+read_addition_table "$work/table"
+ciphertext=$(encrypt_by_table "$message" "$key")
 expected=$("$otpad" -encrypt "$message" -key "${key:0:${#message}}" | tr -d ' ')
 [[ $ciphertext == "$expected" ]] ||
   fail "encrypted by hand from the pages: $ciphertext; otpad -encrypt: $expected"
-decrypted=""
-for ((i = 0; i < ${#ciphertext}; i++)); do
-  column=$(value_of "${key:i:1}")
-  for ((row = 0; row < 36; row++)); do
-    [[ ${cell[$row,$column]} == "${ciphertext:i:1}" ]] && break
-  done
-  decrypted+=${alphabet:row:1}
-done
+decrypted=$(decrypt_by_table "$ciphertext" "$key")
 [[ $decrypted == "$message" ]] || fail "decrypted by hand from the pages: $decrypted"
 # The page as printed, identifier and all, is not the key: pasted whole it gives another text.
 whole=$(sed -n '2,$p' <<<"$page_groups" | tr -d '\n')

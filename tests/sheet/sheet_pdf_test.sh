@@ -171,8 +171,7 @@ if "$sheet" --copies 3 --paper letter --table --dice --worksheet <"$work/pad" >"
   for copy in 0 1 2; do
     table=$((copy * 8 + 5)) dice=$((copy * 8 + 6)) encrypt=$((copy * 8 + 7)) decrypt=$((copy * 8 + 8))
     # Every row of the table as -layout prints it: its label, then the 36 cells.
-    pdftotext -layout -f "$table" -l "$table" "$work/pdf" - |
-      { grep -E '^ *[A-Z0-9]( +[A-Z0-9]){36} *$' || true; } | tr -d ' ' >"$work/rows"
+    addition_table_rows "$work/pdf" "$table" >"$work/rows"
     expected=$(for ((m = 0; m < 36; m++)); do
       row=${alphabet:m:1}
       for ((k = 0; k < 36; k++)); do row+=${alphabet:(m + k) % 36:1}; done
